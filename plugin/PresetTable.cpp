@@ -248,7 +248,7 @@ const Preset kTable[] =
       2,  3, 7, 3, 2424,
       0.85f, 0.10f, 0.20f, 0.10f, 0.95f, 0.00f, 0.30f, 0.45f, 0.15f, 0.35f, 2, 0.35f },
 
-    // 24 Vaxdockan: a soft music box in harmonic minor that never changes its tune, over a muffled pipe
+    // 24 Vaxdockan: a soft music box in harmonic minor that hardly ever changes its tune, over a muffled pipe
     { "HYPNOS", "Vaxdockan",
       { { true,  16,  4,  2, 1, 3, 1,  2,  3,  0, 0.45f, 0.20f, 0.00f, 0.00f, 0, 0.00f,  0.00f, 0.65f },
         { true,  16,  7,  0, 1, 0, 1,  5,  6,  1, 0.55f, 0.35f, 0.00f, 0.00f, 0, 0.00f, -0.20f, 0.50f },
