@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Engine.h"
+#include "Layout.h"
+#include "Patch.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+// Sees every engine call the processor makes; tests hook it to observe what
+// the engine receives. Called on the audio thread.
+struct EngineCallTap
+{
+    virtual ~EngineCallTap() = default;
+    virtual void engineCalled (const sm::SeqPatch& patch, double bpm, double beat, bool playing,
+                               int numSamples, const sm::MidiEv* events, int numEvents) = 0;
+};
+
+// The current plain value of a parameter: one atomic load.
+float pv (const juce::AudioProcessorValueTreeState& state, const juce::String& id);
+
+class FerrikProcessor : public juce::AudioProcessor
+{
+public:
+    FerrikProcessor();
+    ~FerrikProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+
+    sm::SeqPatch readPatch() const;
+    void applyPreset (int index);
+    void setParam (const juce::String& id, float value);
+    juce::File writeMidiFile (int bars) const;
+
+    juce::AudioProcessorValueTreeState apvts;
+    sm::Engine engine;
+    std::atomic<int> currentPreset { -1 };
+
+    EngineCallTap* tap = nullptr;
+
+private:
+    void renderEngine (const sm::SeqPatch& patch, double bpm, double ppq, bool playing,
+                       float* left, float* right, int n, const sm::MidiEv* events, int numEvents);
+
+    double freePpq = 0.0;
+    std::vector<sm::MidiEv> midiEvents;
+
+    // What the host reported last: a block without a position carries on from it.
+    bool hostReported = false;
+    double hostBpm = 128.0;
+    bool hostPlaying = true;
+
+    std::array<std::atomic<float>*, sm::numParams> raw {};
+    std::array<float, 2048> scratch {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrikProcessor)
+};
