@@ -1,5 +1,6 @@
 #include "FerrikProcessor.h"
 #include "Presets.h"
+#include "Tables.h"
 
 #include <gtest/gtest.h>
 
