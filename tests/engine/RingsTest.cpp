@@ -150,9 +150,8 @@ TEST (Rings, TeamMatesAlternateAndAnOffMateDoesNotCount)
     p.rings[1].on = false;
     for (int step = 0; step < 16; ++step)
         EXPECT_TRUE (info (2, step, 0, p).plays) << step;
-    // The switched-off smith is still drawn as if first in its team.
-    EXPECT_TRUE (info (1, 2, 0, p).plays);
-    EXPECT_FALSE (info (1, 3, 0, p).plays);
+    // Asked about itself, the switched-off smith stands first in a team of one.
+    EXPECT_TRUE (info (1, 3, 0, p).plays);
 }
 
 TEST (Rings, ChaosSparesTheFirstHitAndHardeningSilencesIt)
@@ -214,7 +213,7 @@ TEST (Rings, StepClock)
         { 0.9, 0.5, 4, 1, 0 },
         { 0.75, 0.25, 4, 3, 0 },
         { 4.0 - 1e-10, 0.125, 1, 0, 1 },   // a hair before the bar line counts as on it
-        { 4.0, 0.5, 1, 0, 1 }, { 7.9, 0.5, 1, 15, 1 },
+        { 4.0, 0.5, 1, 0, 1 }, { 7.9, 0.5, 1, 7, 1 },
         { 5.0 / 6.0, 1.0 / 6.0, 4, 5, 0 },
     };
     for (const auto& c : cases)

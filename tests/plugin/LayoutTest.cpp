@@ -26,7 +26,7 @@ TEST (Layout, NinetyThreeParametersInHostOrder)
     struct Case { int index; const char* id; const char* name; };
     const Case cases[] = {
         { 0, "r1_on", "Smed 1 Pa" }, { 8, "r1_omf", "Smed 1 Omfang" }, { 17, "r1_niva", "Smed 1 Niva" },
-        { 18, "r2_on", "Smed 2 Pa" }, { 50, "r3_glid", "Smed 3 Glid" }, { 71, "r4_niva", "Smed 4 Niva" },
+        { 18, "r2_on", "Smed 2 Pa" }, { 50, "r3_lag", "Smed 3 Lag" }, { 51, "r3_glid", "Smed 3 Glid" }, { 71, "r4_niva", "Smed 4 Niva" },
         { 72, "skala", "Skala" }, { 77, "spel", "Spela med" }, { 79, "dejavu", "Deja vu" },
         { 87, "hammare", "Hammare" }, { 92, "volym", "Volym" },
     };
