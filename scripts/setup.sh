@@ -2,7 +2,7 @@
 # Installs everything the build, the tests and the demo need on Debian 12. Safe to run again.
 set -euo pipefail
 pkgs=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git python3
   juce-modules-source
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxcursor-dev libxinerama-dev libxrandr-dev libxrender-dev libxcomposite-dev
   libasound2-dev libcurl4-openssl-dev libgl-dev libwebkit2gtk-4.0-dev libgtk-3-dev
