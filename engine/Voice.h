@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Patch.h"
+
+#include <cstdint>
+
+// One struck piece of metal: up to 28 decaying complex resonators (modes)
+// driven by a short synthesized hammer signal. The modes are kept as
+// parallel arrays and updated four at a time; unused slots up to the next
+// multiple of four stay zero, so they add nothing.
+
+namespace sm
+{
+
+constexpr int maxModes = 28;
+constexpr int maxChord = 8;
+
+// What a strike hands to a voice besides the patch.
+struct VoiceStart
+{
+    int smith = 0;             // 0..3, whose ring values the voice takes
+    float note = 60.0f;        // MIDI note
+    float velocity = 1.0f;
+    float stepSamples = 0.0f;  // step length of a ring strike, in samples
+    bool keyboard = false;     // a keyboard note: fixed 0.25 s hold, never glides
+    bool glide = false;        // the smith's gliding voice is re-struck
+    float glow = 0.5f;         // the engine's smoothed glow
+    const int* chord = nullptr;
+    int chordSize = 0;
+    std::uint64_t clock = 0;   // engine clock at the strike
+    std::int64_t stamp = 0;    // the engine's strike counter after this strike
+};
+
+struct Voice
+{
+    int owner = -1;
+    std::int64_t stamp = 0;
+    float sampleRate = 48000.0f;
+    int material = 0;
+    int hammer = 0;
+    float note = 60.0f;
+    float velocity = 1.0f;
+    float tone = 0.5f;
+    float bright = 0.5f;
+    float hammerAmount = 0.5f;
+    float rost = 0.0f;
+    float hardening = 0.0f;
+    float pan = 0.0f;
+    float smithGain = 1.0f;
+    float glideTime = 0.0f;
+    float hold = 0.2f;
+    int chord[maxChord] {};
+    int chordSize = 0;
+    std::uint32_t seed = 1;
+    std::uint32_t rng = 0x12345678u;
+    bool active = false;
+    int modeCount = 0;
+
+    alignas (32) float ratio[maxModes] {};
+    alignas (32) float radius[maxModes] {};
+    alignas (32) float cosR[maxModes] {};
+    alignas (32) float sinR[maxModes] {};
+    alignas (32) float inGain[maxModes] {};
+    alignas (32) float re[maxModes] {};
+    alignas (32) float im[maxModes] {};
+    alignas (32) float gainL[maxModes] {};
+    alignas (32) float gainR[maxModes] {};
+
+    float outGain = 1.0f;
+    float level = 0.0f;
+    float freq = 100.0f;
+    float targetFreq = 100.0f;
+    float glideRate = 0.0f;
+    int glideTick = 0;   // kept in 0..31: only its multiples of 32 matter
+    int excPos = 0;
+    int excLen = 1;
+    int holdLeft = 0;
+    int silentRun = 0;
+    int dipIn = -1;
+    float noiseBellows = 0.0f;
+    float noiseSpark = 0.0f;
+    float damp = 1.0f;
+    float hiss = 0.0f;
+    float hissLow = 0.0f;
+
+    // Back to the idle template, keeping the sample rate.
+    void makeIdle();
+
+    // Starts the voice for a ring strike or a keyboard note.
+    void start (const VoiceStart& s, const SeqPatch& patch);
+
+    // Rebuilds every mode for the struck frequency freq in Hz.
+    void buildModes (float freq);
+
+    // Hardening gesture: dip the metal on the next rendered sample.
+    void harden();
+
+    // Renders one sample of an active voice and adds it to L and R.
+    void render (float& L, float& R);
+
+    // Uniform value in [0, 1) from the voice's xorshift generator.
+    float uniform();
+
+private:
+    void updateCoefficients();
+    float excitation();
+};
+
+} // namespace sm
