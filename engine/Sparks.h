@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+// Metal sparks sprayed in stereo by a strike: short pings of 2.8 to 8.8 kHz
+// mixed with noise, scattered over up to 0.16 s after the blow.
+
+namespace sm
+{
+
+struct SparkPing
+{
+    int delay = 0;       // samples still to wait
+    int length = 0;      // samples
+    int pos = 0;         // samples played
+    float pan = 0.0f;    // -1..1
+    float omega = 0.0f;  // radians per sample
+    float amp = 0.0f;
+    bool active = false;
+};
+
+class Sparks
+{
+public:
+    static constexpr int capacity = 64;
+
+    SparkPing pings[capacity];
+    std::uint32_t rng = 0x12345678u;   // shared by all sparks, kept by reset
+    int activeCount = 0;               // lets a quiet pool cost one test
+
+    void prepare (float newSampleRate) { sampleRate = newSampleRate; }
+
+    void reset();
+
+    // Sparks of one strike; hammerIndex is the smith's hammer, pan its
+    // position. Returns how many sparks the strike asked for (slots that
+    // were not free lose theirs).
+    int spawn (float velocity, float hammare, int hammerIndex, float gnistor, float pan);
+
+    // Adds one sample of every sounding spark to L and R.
+    void process (float& L, float& R);
+
+private:
+    float uniform();
+
+    float sampleRate = 48000.0f;
+};
+
+} // namespace sm
