@@ -1,28 +1,375 @@
 #include "Engine.h"
 
+#include "Limiter.h"
+#include "Materials.h"
+#include "Rings.h"
+#include "Tables.h"
+
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace sm
 {
+namespace
+{
+constexpr auto relaxed = std::memory_order_relaxed;
+} // namespace
+
+Engine::Engine() = default;
 
 void Engine::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
+    for (auto& v : voices)
+        v.sampleRate = (float) sampleRate;
+    sympathy.prepare ((float) sampleRate);
+    sub.prepare (sampleRate);
+    sparks.prepare ((float) sampleRate);
+
+    // Build every shared table now, so the audio thread never allocates.
+    (void) materialModes (0);
+    (void) scale (0);
+    (void) chord (0);
+
+    const int echoLength = DubEcho::lineLength (sampleRate);
+    int roomLengths[Room::lines];
+    size_t total = 2 * (size_t) echoLength;
+    for (int k = 0; k < Room::lines; ++k)
+    {
+        roomLengths[k] = Room::lineLength (k, sampleRate);
+        total += (size_t) roomLengths[k];
+    }
+    lineMemory.assign (total, 0.0f);
+    echo.prepare (lineMemory.data(), lineMemory.data() + echoLength, echoLength);
+    room.prepare (lineMemory.data() + 2 * echoLength, roomLengths);
+
     reset();
 }
 
-void Engine::reset() {}
+void Engine::reset()
+{
+    for (auto& v : voices)
+        v.makeIdle();
+    for (int s = 0; s < 4; ++s)
+        lastStep[s] = lastPeriod[s] = std::numeric_limits<std::int64_t>::min();
+    pendingCount = 0;
+    clock = 0;
+    strikeCounter = 0;
+    std::fill (std::begin (held), std::end (held), false);
+    sympathy.reset();
+    sub.reset();
+    sparks.reset();
+    hearth.reset();
+    echo.reset();
+    room.reset();
+    glow = 0.5f;
+    volume = 0.7f;
+}
 
-void Engine::process (const SeqPatch&, double bpm, double beat, bool playing,
-                      float* outL, float* outR, int numSamples, const MidiEv*, int)
+void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playing,
+                      float* outL, float* outR, int numSamples,
+                      const MidiEv* events, int numEvents)
 {
     if (numSamples <= 0)
         return;
     uiBeat.store (beat);
     uiBpm.store (bpm);
     uiPlaying.store (playing);
-    std::fill (outL, outL + numSamples, 0.0f);
-    std::fill (outR, outR + numSamples, 0.0f);
+    uiStorm.store (held[25]);
+
+    const double beatsPerSample = bpm / 60.0 / sampleRate;
+    const float k = std::exp (-1.0f / (0.03f * (float) sampleRate));
+    const float glowTarget = held[26] ? 1.0f : patch.glod;
+    const int echoDelay = DubEcho::delaySamples (patch.ekotid, bpm, sampleRate, echo.length());
+    int next = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        while (next < numEvents && events[next].sample <= i)
+            handleMidi (events[next++], patch);
+
+        glow += (glowTarget - glow) * (1.0f - k);
+        volume += (patch.gain - volume) * (1.0f - k);
+
+        if (playing)
+        {
+            const double b = beat + i * beatsPerSample;
+            for (int s = 0; s < 4; ++s)
+                runRing (s, patch, b, beatsPerSample);
+        }
+        firePending (patch);
+
+        float L = 0.0f, R = 0.0f;
+        for (auto& v : voices)
+            if (v.active)
+                v.render (L, R);
+
+        if (patch.sympati > 0.001f)
+        {
+            const float answer = sympathy.process ((L + R) * 0.5f * patch.sympati * 0.6f);
+            L += answer;
+            R += answer;
+        }
+        sub.process (L, R, patch.sub);
+        sparks.process (L, R);
+        hearth.setGlow (glow);
+        L = hearth.process (L);
+        R = hearth.process (R);
+        echo.process (L, R, patch.eko, echoDelay);
+        room.process (L, R, patch.rum);
+
+        outL[i] = limit (L * volume);
+        outR[i] = limit (R * volume);
+        ++clock;
+    }
+
+    for (int s = 0; s < 4; ++s)
+    {
+        flash[s] *= 0.85f;
+        meter[s].store (flash[s], relaxed);
+    }
+    uiTranspose.store (transpose);
+    uiGesture.store (held[27] ? 27 : held[26] ? 26 : held[25] ? 25 : held[24] ? 24 : -1);
+}
+
+void Engine::handleMidi (const MidiEv& ev, const SeqPatch& patch)
+{
+    if (ev.note < 0 || ev.note > 127)
+        return;
+    held[ev.note] = ev.on;
+
+    // Hardening gesture: every ringing voice is dipped on this very sample.
+    if (ev.note == 27 && ev.on)
+        for (auto& v : voices)
+            if (v.active)
+                v.harden();
+
+    if (ev.note < 36)
+        return;
+    if (patch.keys == 0)
+        retranspose (patch.grund);
+    else if (patch.keys == 1 && ev.on)
+        playKey (ev, patch);
+}
+
+// TRANSPONERA: the lowest held key moves the forge the shortest way from the
+// patch root to its pitch class; two or more keys also set the chord.
+void Engine::retranspose (int grund)
+{
+    int lo = -1, count = 0;
+    for (int n = 36; n < 128; ++n)
+        if (held[n])
+        {
+            if (lo < 0)
+                lo = n;
+            ++count;
+        }
+    heldChord.size = 0;
+    if (lo < 0)
+    {
+        transpose = 0;
+        return;
+    }
+    transpose = ((lo % 12) - grund + 24) % 12;
+    if (transpose > 6)
+        transpose -= 12;
+    if (count >= 2)
+        for (int n = lo; n < 128 && heldChord.size < 5; ++n)
+            if (held[n])
+                heldChord.v[heldChord.size++] = n - lo;
+}
+
+VoiceStart Engine::strikeFor (int smith, float note, float velocity, const SeqPatch& patch)
+{
+    VoiceStart s;
+    s.smith = smith;
+    s.note = note;
+    s.velocity = velocity;
+    s.glow = glow;
+    if (heldChord.size >= 2)
+    {
+        s.chord = heldChord.v;
+        s.chordSize = heldChord.size;
+    }
+    else
+    {
+        const auto& c = chord (patch.ackord);
+        s.chord = c.data();
+        s.chordSize = (int) c.size();
+    }
+    s.clock = (std::uint64_t) clock;
+    s.stamp = ++strikeCounter;
+    return s;
+}
+
+// SPELA: the keyboard plays the spel smith's metal on eight rotating voices.
+void Engine::playKey (const MidiEv& ev, const SeqPatch& patch)
+{
+    const int smith = std::clamp (patch.spel, 0, 3);
+    VoiceStart s = strikeFor (smith, (float) ev.note, std::clamp (ev.velocity, 0.3f, 1.0f), patch);
+    s.keyboard = true;
+    voices[firstKeyVoice + keyVoiceNext].start (s, patch);
+    keyVoiceNext = (keyVoiceNext + 1) % 8;
+    flash[smith] = 1.0f;
+}
+
+void Engine::runRing (int smith, const SeqPatch& patch, double b, double beatsPerSample)
+{
+    const RingPatch& ring = patch.rings[smith];
+    double r = rateBeats (ring.takt);
+    if (held[25])
+        r *= 0.5;   // storm: every step half as long
+
+    std::int64_t period;
+    double local = b;
+    if (patch.ettan >= 1)
+    {
+        const double G = 4.0 * patch.ettan;
+        period = (std::int64_t) std::floor (b / G + 1e-9);
+        local = b - (double) period * G;
+    }
+    else
+    {
+        period = (std::int64_t) std::floor (b * 0.0625 + 1e-9);
+    }
+    const double x = local / r;
+    const auto step = (std::int64_t) std::floor (x + 1e-6);
+    if (step == lastStep[smith] && period == lastPeriod[smith])
+        return;
+    lastStep[smith] = step;
+    lastPeriod[smith] = period;
+
+    // A jump into the later part of a step marks it as seen without striking.
+    if (! ring.on || x - (double) step > 0.3)
+        return;
+    const rings::StepInfo info = rings::info (smith, (long) step, (long) period, patch);
+    if (! info.hit || ! info.plays)
+        return;
+    if (held[24] && b - 4.0 * std::floor (b / 4.0) > r * 0.5)
+        return;   // quench: only hits within half a step after a bar line
+
+    const float note = (float) (rings::hitNote (smith, info, patch) + transpose);
+    hitRing (smith, note, info.velocity, info.loopPos, patch, (float) (r / beatsPerSample), true);
+}
+
+void Engine::firePending (const SeqPatch& patch)
+{
+    for (int i = 0; i < pendingCount;)
+    {
+        if (pending[i].due > clock)
+        {
+            ++i;
+            continue;
+        }
+        const PendingHit hit = pending[i];
+        pending[i] = pending[--pendingCount];
+        if (patch.rings[hit.smith].on)
+            hitRing (hit.smith, hit.note, hit.velocity, -1, patch, hit.stepSamples, false);
+    }
+}
+
+int Engine::chooseVoice (int smith) const
+{
+    const int first = voicesPerSmith * smith;
+    for (int v = first; v < first + voicesPerSmith; ++v)
+        if (! voices[v].active)
+            return v;
+
+    // All busy: steal the quietest, older strikes counting slightly less.
+    int best = first;
+    float bestScore = 1e9f;
+    for (int v = first; v < first + voicesPerSmith; ++v)
+    {
+        const auto age = (std::uint64_t) (strikeCounter - voices[v].stamp);
+        const float score = voices[v].level + 1e-7f * (float) age;
+        if (score < bestScore)
+        {
+            bestScore = score;
+            best = v;
+        }
+    }
+    return best;
+}
+
+void Engine::hitRing (int smith, float note, float velocity, int loopPos,
+                      const SeqPatch& patch, float stepSamples, bool primary)
+{
+    if (smith < 0 || smith > 3)
+        return;
+    const RingPatch& ring = patch.rings[smith];
+
+    const bool glide = ring.glid > 0.001f && lastVoice[smith] >= 0;
+    const int v = glide ? lastVoice[smith] : chooseVoice (smith);
+    lastVoice[smith] = v;
+    VoiceStart s = strikeFor (smith, note, velocity, patch);
+    s.stepSamples = stepSamples;
+    s.glide = glide;
+    voices[v].start (s, patch);
+
+    flash[smith] = std::max (flash[smith], velocity);
+    hitCount[smith].fetch_add (1);
+    lastNote[smith].store ((int) std::lround (note), relaxed);
+    if (loopPos >= 0)
+        lastLoopPos[smith].store (loopPos, relaxed);
+
+    sympathy.retune (smith, note, ring.klang);
+    if (smith == 0)
+        sub.retrigger (note, velocity, ring.klang);
+    sparks.spawn (velocity, patch.hammare, ring.ham, patch.gnistor, ring.pan);
+
+    if (primary)
+    {
+        queueBounces (smith, note, velocity, patch, stepSamples);
+        queueChain (smith, velocity, patch, stepSamples);
+    }
+}
+
+bool Engine::enqueue (const PendingHit& hit)
+{
+    if (pendingCount >= queueSize)
+        return false;
+    pending[pendingCount++] = hit;
+    return true;
+}
+
+// The hammer bounces on the anvil ever faster and softer: the first
+// re-strike half a step later, each further gap and velocity times 0.62.
+void Engine::queueBounces (int smith, float note, float velocity, const SeqPatch& patch, float stepSamples)
+{
+    const int n = (int) std::lround (patch.rings[smith].studs * 5.0f);
+    float gap = stepSamples * 0.5f, t = 0.0f, v = velocity;
+    for (int j = 1; j <= n; ++j)
+    {
+        v *= 0.62f;
+        t += gap;
+        gap *= 0.62f;
+        if (! enqueue ({ clock + (std::int64_t) t, smith, note, v, stepSamples }))
+            break;
+    }
+}
+
+// The strike bounces on to the next smith one step later, on the note of that
+// smith's loop slot it played last, as if in period 0.
+void Engine::queueChain (int smith, float velocity, const SeqPatch& patch, float stepSamples)
+{
+    const float kedja = patch.rings[smith].kedja;
+    if (! (kedja > 0.001f))
+        return;
+    const int n = (smith + 1) % 4;
+    const RingPatch& next = patch.rings[n];
+    if (! next.on)
+        return;
+    const auto seed = (std::uint32_t) patch.seed;
+    const float u = rings::rnd (seed, (std::uint32_t) smith, (std::uint32_t) (clock >> 8), 5);
+    if (! (kedja > u))
+        return;
+    const int degree = rings::degree (n, lastLoopPos[n].load (relaxed), 0, patch);
+    const int note = rings::baseMidi (n) + 12 * next.okt + patch.grund + transpose
+                   + rings::scaleNote (degree, patch.skala);
+    enqueue ({ clock + (std::int64_t) stepSamples, n, (float) note,
+               velocity * (0.5f + 0.4f * kedja), stepSamples });
 }
 
 } // namespace sm

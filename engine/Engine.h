@@ -1,19 +1,44 @@
 #pragma once
 
+#include "DubEcho.h"
+#include "Hearth.h"
 #include "Patch.h"
+#include "Room.h"
+#include "Sparks.h"
+#include "SubBass.h"
+#include "Sympathy.h"
+#include "Voice.h"
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 // The whole sound engine: driven from the audio thread once per block with a
-// patch snapshot, the host transport and the block's MIDI notes.
+// patch snapshot, the host transport and the block's MIDI notes. Per sample
+// it consumes due MIDI, smooths glow and volume, runs the four ring clocks,
+// fires queued re-strikes, renders the 32 voices and runs the effect chain.
 
 namespace sm
 {
 
+// One queued bounce or chain strike.
+struct PendingHit
+{
+    std::int64_t due = 0;      // clock value at which it fires
+    int smith = 0;
+    float note = 60.0f;
+    float velocity = 1.0f;
+    float stepSamples = 0.0f;  // step length of the strike that queued it
+};
+
 class Engine
 {
 public:
+    static constexpr int numVoices = 32;
+    static constexpr int voicesPerSmith = 6;
+    static constexpr int firstKeyVoice = 24;
+    static constexpr int queueSize = 128;
+
     // Published for the editor (message thread reads, audio thread writes).
     std::atomic<int> hitCount[4] {};
     std::atomic<int> lastNote[4] {};
@@ -26,6 +51,9 @@ public:
     std::atomic<int> uiGesture { -1 };
     std::atomic<bool> uiStorm { false };
 
+    Engine();
+
+    // Message thread, audio stopped: sizes the effect lines and resets.
     void prepare (double sampleRate, int maxBlockSize);
     void reset();
 
@@ -34,10 +62,75 @@ public:
                   float* outL, float* outR, int numSamples,
                   const MidiEv* events, int numEvents);
 
+    // Strikes one smith: a ring hit (primary, with its loop slot) or a queued
+    // bounce or chain (not primary, loopPos -1).
+    void hitRing (int smith, float note, float velocity, int loopPos,
+                  const SeqPatch& patch, float stepSamples, bool primary);
+
     double getSampleRate() const { return sampleRate; }
 
+    // Read-only views of the audio thread's state.
+    const Voice& voice (int index) const { return voices[index]; }
+    int pendingSize() const { return pendingCount; }
+    const PendingHit& pendingAt (int index) const { return pending[index]; }
+    int transposition() const { return transpose; }
+    int chordSize() const { return heldChord.size; }
+    int chordAt (int index) const { return heldChord.v[index]; }
+    bool isHeld (int note) const { return held[note]; }
+    int lastVoiceOf (int smith) const { return lastVoice[smith]; }
+    std::int64_t samplesRendered() const { return clock; }
+    std::int64_t strikes() const { return strikeCounter; }
+    float glowLevel() const { return glow; }
+    float volumeLevel() const { return volume; }
+    const Sympathy& sympathyBank() const { return sympathy; }
+    const SubBass& subBass() const { return sub; }
+    const Sparks& sparkPool() const { return sparks; }
+    const DubEcho& dubEcho() const { return echo; }
+    const Room& roomLines() const { return room; }
+
 private:
+    struct Intervals
+    {
+        int v[maxChord] {};
+        int size = 0;
+    };
+
+    void handleMidi (const MidiEv& ev, const SeqPatch& patch);
+    void retranspose (int grund);
+    void playKey (const MidiEv& ev, const SeqPatch& patch);
+    void runRing (int smith, const SeqPatch& patch, double b, double beatsPerSample);
+    void firePending (const SeqPatch& patch);
+    int chooseVoice (int smith) const;
+    VoiceStart strikeFor (int smith, float note, float velocity, const SeqPatch& patch);
+    bool enqueue (const PendingHit& hit);
+    void queueBounces (int smith, float note, float velocity, const SeqPatch& patch, float stepSamples);
+    void queueChain (int smith, float velocity, const SeqPatch& patch, float stepSamples);
+
     double sampleRate = 48000.0;
+    Voice voices[numVoices];
+    int lastVoice[4] { -1, -1, -1, -1 };
+    std::int64_t lastStep[4] {};
+    std::int64_t lastPeriod[4] {};
+    float flash[4] {};
+    PendingHit pending[queueSize];
+    int pendingCount = 0;
+    std::int64_t clock = 0;
+    std::int64_t strikeCounter = 0;
+    int keyVoiceNext = 0;
+    bool held[128] {};
+    int transpose = 0;
+    Intervals heldChord;
+
+    Sympathy sympathy;
+    SubBass sub;
+    Sparks sparks;
+    Hearth hearth;
+    DubEcho echo;
+    Room room;
+    std::vector<float> lineMemory;   // both echo lines, then the four room lines
+
+    float glow = 0.5f;
+    float volume = 0.7f;
 };
 
 } // namespace sm
