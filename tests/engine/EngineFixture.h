@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Engine.h"
+
+#include <memory>
+#include <vector>
+
+// Small helpers shared by the engine tests: a quiet patch with one smith
+// playing every step, and a way to find the samples on which a smith strikes.
+
+namespace sm::test
+{
+
+// Smith 0 hits every step of a 16-step ring at 1/16; the others are off;
+// chaos, sparks, sympathy, sub, echo and room are off; full volume.
+inline SeqPatch quietPatch()
+{
+    SeqPatch p;
+    for (auto& r : p.rings)
+        r.on = false;
+    p.rings[0].on = true;
+    p.rings[0].steg = 16;
+    p.rings[0].slag = 16;
+    p.kaos = 0.0f;
+    p.sympati = 0.0f;
+    p.gnistor = 0.0f;
+    p.sub = 0.0f;
+    p.eko = 0.0f;
+    p.rum = 0.0f;
+    p.ettan = 0;
+    p.gain = 1.0f;
+    return p;
+}
+
+inline MidiEv noteOn (int note, int sample = 0, float velocity = 0.8f) { return { sample, note, velocity, true }; }
+inline MidiEv noteOff (int note, int sample = 0) { return { sample, note, 0.0f, false }; }
+
+// The engine is large (32 voices), so tests keep it on the heap.
+inline std::unique_ptr<Engine> makeEngine (double sampleRate = 48000.0)
+{
+    auto e = std::make_unique<Engine>();
+    e->prepare (sampleRate, 512);
+    return e;
+}
+
+// Renders samples one at a time from beat0 while playing and returns the
+// sample indices on which smith strikes. firstEvents go into the first sample.
+inline std::vector<long> strikeSamples (Engine& e, const SeqPatch& p, double bpm, double beat0,
+                                        int samples, int smith = 0,
+                                        const std::vector<MidiEv>& firstEvents = {})
+{
+    std::vector<long> out;
+    const double beatsPerSample = bpm / 60.0 / e.getSampleRate();
+    float l = 0.0f, r = 0.0f;
+    for (int i = 0; i < samples; ++i)
+    {
+        const int before = e.hitCount[smith].load();
+        const bool first = i == 0 && ! firstEvents.empty();
+        e.process (p, bpm, beat0 + i * beatsPerSample, true, &l, &r, 1,
+                   first ? firstEvents.data() : nullptr, first ? (int) firstEvents.size() : 0);
+        if (e.hitCount[smith].load() != before)
+            out.push_back (i);
+    }
+    return out;
+}
+
+// Renders n samples in one block and returns the left channel.
+inline std::vector<float> render (Engine& e, const SeqPatch& p, int n, bool playing = false,
+                                  double beat = 0.0, double bpm = 120.0,
+                                  const std::vector<MidiEv>& events = {})
+{
+    std::vector<float> l ((size_t) n), r ((size_t) n);
+    e.process (p, bpm, beat, playing, l.data(), r.data(), n, events.data(), (int) events.size());
+    return l;
+}
+
+} // namespace sm::test
