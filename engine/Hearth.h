@@ -22,7 +22,7 @@ public:
         if (g == glow)
             return;
         glow = g;
-        drive = 1.0f + 5.0f * g * g;
+        drive = 1.0f + 5.0f * (g * g);
         wet = std::clamp ((g - 0.25f) * 1.3f, 0.0f, 1.0f);
         if (wet > 0.0f)
             norm = std::tanh (0.5f * drive);

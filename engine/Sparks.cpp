@@ -45,7 +45,7 @@ int Sparks::spawn (float velocity, float hammare, int hammerIndex, float gnistor
             continue;
         const float u1 = uniform(), u2 = uniform(), u3 = uniform(), u4 = uniform(), u5 = uniform();
         slot->pos = 0;
-        slot->delay = (int) ((0.12f * A + 0.04f) * u1 * u1 * sampleRate);
+        slot->delay = (int) ((0.12f * A + 0.04f) * (u1 * u1) * sampleRate);
         slot->length = (int) ((0.004f * u2 + 0.001f) * sampleRate);
         slot->pan = std::clamp ((2.0f * u3 - 1.0f) * 0.9f + pan, -1.0f, 1.0f);
         slot->omega = (6000.0f * u4 + 2800.0f) * 6.28318530717959f / sampleRate;

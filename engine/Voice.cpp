@@ -62,8 +62,8 @@ void Voice::start (const VoiceStart& s, const SeqPatch& patch)
     rost = patch.rost;
     hardening = patch.hardning;
     pan = ring.pan;
-    smithGain = 1.6f * ring.niva * ring.niva;
-    glideTime = 0.4f * ring.glid * ring.glid;
+    smithGain = 1.6f * (ring.niva * ring.niva);
+    glideTime = 0.4f * (ring.glid * ring.glid);
     hold = s.keyboard ? 0.25f : (s.stepSamples / sampleRate) * (0.6f + 1.4f * ring.klang);
     chordSize = std::clamp (s.chordSize, 0, maxChord);
     std::copy (s.chord, s.chord + chordSize, chord);
@@ -154,7 +154,7 @@ void Voice::buildModes (float f0)
             for (int k = 1; k <= 5 && modeCount < maxModes; ++k)
             {
                 const float fk = (float) k;
-                const float r = (1.0f + 0.0007f * fk * fk) * fk * cr;   // a slightly stiff string
+                const float r = (1.0f + 0.0007f * (fk * fk)) * fk * cr;   // a slightly stiff string
                 const float d = detune();
                 const float f = f0 * r * d;
                 if (f < 20.0f || f > nyq)

@@ -64,7 +64,9 @@ TEST (Voice, ModeCountsFollowTheAudibleRange)
         const Voice v = struck (withMaterial (c.mat), c.note, c.rate, c.chord);
         EXPECT_EQ (v.modeCount, c.modes) << "material " << c.mat << " note " << c.note;
         if (c.topRatio > 0.0f)
+        {
             EXPECT_NEAR (maxRatio (v), c.topRatio, 1e-3f) << "material " << c.mat << " note " << c.note;
+        }
         for (int m = v.modeCount; m < maxModes; ++m)
             ASSERT_TRUE (v.cosR[m] == 0.0f && v.sinR[m] == 0.0f && v.inGain[m] == 0.0f) << "unused slots stay silent";
     }
