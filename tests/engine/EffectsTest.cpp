@@ -37,7 +37,7 @@ TEST (Effects, SympatheticStringsTuneToTheStruckNote)
     EXPECT_EQ (bank.im[8], im);
 }
 
-TEST (Effects, SubFollowsTheFirstSmithBelow70Hz)
+TEST (Effects, StrikeTriggersAndTheSubBelow70Hz)
 {
     const std::pair<float, float> cases[] = { { 60.0f, 65.406f }, { 45.0f, 55.0f }, { 21.0f, 27.5f }, { 81.0f, 55.0f }, { 94.0f, 58.270f } };
     for (auto [note, hz] : cases)
@@ -53,9 +53,15 @@ TEST (Effects, SubFollowsTheFirstSmithBelow70Hz)
     auto e = makeEngine();
     SeqPatch p = quietPatch();
     p.sub = 1.0f;
+    p.gnistor = 1.0f;
     p.rings[1].on = true;
     e->hitRing (1, 45.0f, 1.0f, 0, p, 6000.0f, false);
     EXPECT_EQ (e->subBass().env, 0.0f) << "only smith 1 drives the sub";
+    EXPECT_EQ (e->sparkPool().activeCount, 10) << "every strike sprays its sparks";
+    const auto& strings = e->sympathyBank();
+    EXPECT_NEAR (std::atan2 (strings.sinR[4], strings.cosR[4]) * 48000.0 / (2.0 * M_PI), 110.0, 0.01) << "the striking smith's strings";
+    EXPECT_EQ (strings.cosR[0], 0.0f);
+
     e->hitRing (0, 60.0f, 1.0f, 0, p, 6000.0f, false);
     e->hitRing (0, 45.0f, 1.0f, 0, p, 6000.0f, false);   // still sounding: glide
     EXPECT_NEAR (e->subBass().freq, 65.406f, 0.005f);
