@@ -210,6 +210,18 @@ TEST (Voice, ChoiceFillsIdleVoicesThenStealsTheQuietest)
         f->hitRing (1, 60.0f, 1.0f, 0, p, 6000.0f, false);
     EXPECT_EQ (f->lastVoiceOf (1), 11);
     EXPECT_EQ (f->voice (11).stamp, 7);
+
+    // Six identical loud strikes ring identically; at their level the age
+    // term vanishes in rounding, and the tie goes to the lower index.
+    auto t = makeEngine();
+    for (int i = 0; i < 6; ++i)
+        t->hitRing (1, 48.0f, 1.0f, 0, p, 6000.0f, false);
+    render (*t, p, 2000);
+    for (int v = 7; v < 12; ++v)
+        ASSERT_EQ (t->voice (v).level, t->voice (6).level);
+    ASSERT_EQ (t->voice (6).level + 5e-7f, t->voice (6).level) << "a real tie";
+    t->hitRing (1, 60.0f, 1.0f, 0, p, 6000.0f, false);
+    EXPECT_EQ (t->lastVoiceOf (1), 6);
 }
 
 TEST (Voice, GlidingSmithKeepsOneVoiceAndSlides)
