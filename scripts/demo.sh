@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds the plug-in, installs Ferrik.lv2
-# into ~/.lv2 and shows what an LV2 host sees of it.
+# into ~/.lv2, shows what an LV2 host sees of it, and renders factory preset 0
+# for 8 bars to a WAV file with its MIDI pattern export.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -9,5 +10,11 @@ bundle="$root/build/plugin/Ferrik_artefacts/Release/LV2/Ferrik.lv2"
 mkdir -p "$HOME/.lv2"
 rm -rf "$HOME/.lv2/Ferrik.lv2"
 cp -r "$bundle" "$HOME/.lv2/"
-echo "Installed $HOME/.lv2/Ferrik.lv2"
 LV2_PATH="$HOME/.lv2" lv2info https://ostvind.se/plugins/ferrik
+
+out="$root/build/demo"
+mkdir -p "$out"
+echo
+echo "Installed $HOME/.lv2/Ferrik.lv2"
+echo "Rendered factory preset 0 for 8 bars:"
+"$root/build/tools/ferrik-render" --preset 0 --bars 8 -o "$out/ferrik-preset0.wav" --midi "$out/ferrik-preset0.mid"
