@@ -159,7 +159,7 @@ int run (const RenderOptions& options)
         return fail ("cannot write " + midiFile.getFullPathName() + ": " + midiOut->getError(), 1);
 
     if (wavOut != nullptr)
-        std::cout << "WAV:  " << wavFile.getFullPathName() << "  (" << settings.bars << " bars at "
+        std::cout << "WAV:  " << wavFile.getFullPathName() << "  (" << settings.bars << (settings.bars == 1 ? " bar at " : " bars at ")
                   << formatNumber (settings.bpm) << " BPM, " << formatNumber (settings.sampleRate) << " Hz, "
                   << (settings.floatWav ? "32-bit float" : "24-bit") << ", "
                   << juce::String ((double) renderLength (settings) / settings.sampleRate, 2) << " s)\n";
