@@ -308,7 +308,7 @@ void FerrikContent::paint (juce::Graphics& g)
 
     drawPanel (g, ringPanel, {}, {});
     drawPanel (g, forgePanel, "SMEDJAN", tr ("skala, minne och metall"));
-    drawPanel (g, hearthPanel, tr ("ÄSSJAN"), tr ("makron och rum"));
+    drawPanel (g, hearthPanel, trU ("ÄSSJAN"), tr ("makron och rum"));
 
     if (gesturesBox.getWidth() > 0 && gesturesBox.getHeight() > 0)
     {
