@@ -1,0 +1,93 @@
+#include "EditorFixture.h"
+
+TEST_F (EditorTest, TwoSwitchesReturnToTheFirstLanguageStoringEachChoice)
+{
+    open (false);
+    const auto* first = editor->getContent();
+    EXPECT_EQ (content().hardenButton.getButtonText(), juce::String::fromUTF8 ("HÄRDA"));
+
+    editor->switchLanguage();
+    EXPECT_TRUE (sprak::lage());
+    EXPECT_EQ (storedLanguage(), "en");
+    EXPECT_EQ (editor->getContent(), first) << "the content is rebuilt after the click, not inside it";
+    pumpMessages();
+    EXPECT_EQ (content().hardenButton.getButtonText(), "HARDEN");
+    EXPECT_EQ (content().presetBox.getTextWhenNothingSelected(), "Custom");
+    EXPECT_EQ (content().getBounds(), editor->getLocalBounds());
+    EXPECT_EQ (editor->getChildComponent (editor->getNumChildComponents() - 1), &editor->getLanguageButton());
+
+    editor->switchLanguage();
+    EXPECT_FALSE (sprak::lage());
+    EXPECT_EQ (storedLanguage(), "sv");
+    pumpMessages();
+    EXPECT_EQ (content().hardenButton.getButtonText(), juce::String::fromUTF8 ("HÄRDA"));
+}
+
+TEST_F (EditorTest, FirstSwitchBeforeAnythingIsLoadedChoosesEnglish)
+{
+    open (false);
+    sprak::laddat() = false;
+    editor->switchLanguage();
+    EXPECT_TRUE (sprak::laddat());
+    EXPECT_TRUE (sprak::lage());
+    EXPECT_EQ (storedLanguage(), "en");
+}
+
+TEST_F (EditorTest, ASwitchPendingWhenTheEditorClosesDoesNothing)
+{
+    open (false);
+    editor->switchLanguage();
+    editor.reset();
+    pumpMessages();
+    SUCCEED();
+}
+
+TEST_F (EditorTest, EnglishContentCarriesEnglishTexts)
+{
+    open (true);
+    auto& c = content();
+    EXPECT_EQ (c.ringView.getTooltip(),
+               "Click a ring to select a smith. Drag around to turn, scroll for more or fewer hits");
+    EXPECT_EQ (c.scaleBox.getItemText (0), "Minor");
+    EXPECT_EQ (c.ettanBox.getItemText (2), "every 2nd bar");
+    EXPECT_EQ (c.keysBox.getItemText (0), "TRANSPOSE");
+    EXPECT_EQ (c.playBox.getItemText (1), "Smed 2");
+    EXPECT_EQ (c.echoTimeBox.getItemText (1), "1/8 dotted");
+    EXPECT_EQ (c.macroKnobs[1].caption, "CHAOS");
+    EXPECT_EQ (c.macroKnobs[0].slider.getTooltip().substring (0, 21), "Locks the note loops.");
+    EXPECT_EQ (c.midiDrag.getTooltip().substring (0, 24), "Drag the rings' patterns");
+    EXPECT_EQ (c.allDice.getTooltip(), "Randomize a whole new forge");
+}
+
+TEST_F (EditorTest, SwedishCaptionsPaintInEnglish)
+{
+    // A caption given in Swedish paints exactly like its English text when
+    // English is active, and differently in Swedish.
+    const std::pair<Knob* (*) (FerrikContent&), const char*> knobs[] = {
+        { [] (FerrikContent& c) { return &c.hammerKnob; }, "HAMMER" },
+        { [] (FerrikContent& c) { return &c.echoKnob; }, "ECHO" },
+        { [] (FerrikContent& c) { return &c.roomKnob; }, "ROOM" },
+        { [] (FerrikContent& c) { return &c.volumeKnob; }, "VOLUME" },
+    };
+    open (true);
+    for (const auto& [pick, english] : knobs)
+    {
+        auto& knob = *pick (content());
+        Knob reference;
+        content().addChildComponent (reference);
+        reference.attach (processor.apvts, "unbound", english);
+        reference.slider.setRange (knob.slider.getRange(), knob.slider.getInterval());
+        reference.slider.setSkewFactor (knob.slider.getSkewFactor());
+        reference.slider.setValue (knob.slider.getValue(), juce::dontSendNotification);
+        reference.slider.setColour (juce::Slider::rotarySliderFillColourId,
+                                    knob.slider.findColour (juce::Slider::rotarySliderFillColourId));
+        reference.slider.textFromValueFunction = knob.slider.textFromValueFunction;
+        reference.setBounds (knob.getBounds());
+        EXPECT_TRUE (samePixels (paintOf (knob), paintOf (reference))) << english;
+
+        sprak::lage() = false;
+        EXPECT_FALSE (samePixels (paintOf (knob), paintOf (reference))) << english;
+        sprak::lage() = true;
+        content().removeChildComponent (&reference);
+    }
+}

@@ -1,0 +1,160 @@
+#include "ArmColours.h"
+#include "ArmLnF.h"
+#include "Knob.h"
+#include "Panel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr float pi = juce::MathConstants<float>::pi;
+
+bool near (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
+           && std::abs (a.getBlue() - b.getBlue()) <= 2 && std::abs (a.getAlpha() - b.getAlpha()) <= 2;
+}
+
+::testing::AssertionResult isColour (juce::Colour actual, juce::Colour expected)
+{
+    if (near (actual, expected))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not "
+                                         << expected.toDisplayString (true);
+}
+
+// A 100 x 100 knob: its arc runs at radius 43.68 around (50, 50).
+struct KnobPicture
+{
+    ArmLnF lnf;
+    juce::Slider slider;
+    juce::Image image { juce::Image::ARGB, 100, 100, true };
+
+    KnobPicture (double min, double max)
+    {
+        slider.setRange (min, max);
+        slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::lime);
+    }
+
+    void draw (float pos)
+    {
+        image.clear (image.getBounds());
+        juce::Graphics g (image);
+        lnf.drawRotarySlider (g, 0, 0, 100, 100, pos, 1.25f * pi, 2.75f * pi, slider);
+    }
+
+    // The arc's colour at an angle measured clockwise from twelve o'clock.
+    juce::Colour arcAt (float turnsOfPi) const
+    {
+        const float a = turnsOfPi * pi;
+        const float r = (96.0f - 96.0f * 0.09f) * 0.5f;
+        return image.getPixelAt (juce::roundToInt (50.0f + std::sin (a) * r),
+                                 juce::roundToInt (50.0f - std::cos (a) * r));
+    }
+};
+}
+
+TEST (ArmLnF, BipolarArcGrowsFromTwelveOClockUnipolarFromTheStart)
+{
+    KnobPicture bipolar (-1.0, 1.0);
+    bipolar.draw (0.75f); // value arc from 2.0 pi to 2.375 pi
+    EXPECT_TRUE (isColour (bipolar.arcAt (2.2f), juce::Colours::lime));
+    EXPECT_TRUE (isColour (bipolar.arcAt (1.6f), ArmColours::line));
+    EXPECT_TRUE (isColour (bipolar.arcAt (2.6f), ArmColours::line));
+    bipolar.draw (0.25f); // from 1.625 pi back to 2.0 pi
+    EXPECT_TRUE (isColour (bipolar.arcAt (1.8f), juce::Colours::lime));
+    EXPECT_TRUE (isColour (bipolar.arcAt (1.4f), ArmColours::line));
+    EXPECT_TRUE (isColour (bipolar.arcAt (2.2f), ArmColours::line));
+
+    KnobPicture unipolar (0.0, 1.0);
+    unipolar.draw (0.75f);
+    EXPECT_TRUE (isColour (unipolar.arcAt (1.4f), juce::Colours::lime));
+    EXPECT_TRUE (isColour (unipolar.arcAt (2.2f), juce::Colours::lime));
+    EXPECT_TRUE (isColour (unipolar.arcAt (2.6f), ArmColours::line));
+}
+
+TEST (ArmLnF, DisabledKnobDrawsItsArcMuted)
+{
+    KnobPicture knob (0.0, 1.0);
+    knob.slider.setEnabled (false);
+    knob.draw (1.0f);
+    EXPECT_TRUE (isColour (knob.arcAt (1.5f), ArmColours::muted));
+    EXPECT_TRUE (isColour (knob.arcAt (2.5f), ArmColours::muted));
+}
+
+TEST (ArmLnF, EmptyRotaryAreaDrawsNoArc)
+{
+    KnobPicture knob (0.0, 1.0);
+    knob.image.clear (knob.image.getBounds());
+    juce::Graphics g (knob.image);
+    knob.lnf.drawRotarySlider (g, 50, 50, 0, 0, 0.5f, 1.25f * pi, 2.75f * pi, knob.slider);
+    for (const float a : { 1.5f, 2.0f, 2.5f })
+        EXPECT_EQ (knob.arcAt (a).getAlpha(), 0) << a;
+}
+
+TEST (ArmLnF, ToggledOnButtonIsFilledAndOutlinedInTheOnColour)
+{
+    ArmLnF lnf;
+    juce::TextButton button;
+    button.setLookAndFeel (&lnf);
+    button.setSize (60, 30);
+    juce::Image image (juce::Image::ARGB, 60, 30, true);
+    auto draw = [&] (bool on, bool highlighted) {
+        button.setToggleState (on, juce::dontSendNotification);
+        image.clear (image.getBounds());
+        juce::Graphics g (image);
+        lnf.drawButtonBackground (g, button, ArmColours::raised, highlighted, false);
+    };
+
+    draw (true, false);
+    EXPECT_TRUE (isColour (image.getPixelAt (30, 15), ArmColours::sodium));
+    EXPECT_TRUE (isColour (image.getPixelAt (0, 15), ArmColours::sodium));
+
+    draw (false, false);
+    EXPECT_TRUE (isColour (image.getPixelAt (30, 15), ArmColours::raised));
+    EXPECT_TRUE (isColour (image.getPixelAt (0, 15), ArmColours::line2));
+
+    draw (false, true); // hover: a brighter fill and an accent outline
+    EXPECT_TRUE (isColour (image.getPixelAt (30, 15), ArmColours::raised.brighter (0.06f)));
+    EXPECT_GT (image.getPixelAt (0, 15).getRed(), 0x80);
+    button.setLookAndFeel (nullptr);
+}
+
+TEST (ArmColours, LaneClampsTheSmith)
+{
+    const std::pair<int, juce::Colour> cases[] = {
+        { -1, ArmColours::sodium }, { 0, ArmColours::sodium }, { 1, ArmColours::cold },
+        { 2, ArmColours::concrete }, { 3, ArmColours::steel }, { 7, ArmColours::steel },
+    };
+    for (const auto& [smith, colour] : cases)
+        EXPECT_EQ (ArmColours::lane (smith), colour) << smith;
+}
+
+TEST (DrawPanel, EmptyTitleDrawsOnlyTheFrame)
+{
+    auto titleRowIsPlain = [] (const juce::String& title) {
+        juce::Image image (juce::Image::ARGB, 200, 100, true);
+        {
+            juce::Graphics g (image);
+            drawPanel (g, { 0, 0, 200, 100 }, title, "makron och rum");
+        }
+        for (int y = 8; y < 24; ++y)
+            for (int x = 12; x < 188; ++x)
+                if (image.getPixelAt (x, y) != ArmColours::panel)
+                    return false;
+        return isColour (image.getPixelAt (0, 50), ArmColours::line).operator bool();
+    };
+    EXPECT_TRUE (titleRowIsPlain (""));
+    EXPECT_FALSE (titleRowIsPlain ("SMEDJAN"));
+}
+
+TEST (Knob, ShortKnobLeavesItsSliderNoHeight)
+{
+    Knob knob;
+    knob.setBounds (0, 0, 60, 20);
+    EXPECT_EQ (knob.slider.getBounds(), juce::Rectangle<int> (0, 0, 60, 0));
+    knob.setBounds (0, 0, 78, 122);
+    EXPECT_EQ (knob.slider.getBounds(), juce::Rectangle<int> (0, 0, 78, 96));
+}

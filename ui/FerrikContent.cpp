@@ -1,0 +1,375 @@
+#include "FerrikContent.h"
+
+#include "ArmColours.h"
+#include "FerrikProcessor.h"
+#include "Panel.h"
+#include "Presets.h"
+#include "Sprak.h"
+
+#include <cmath>
+
+using sprak::tr;
+using sprak::trU;
+
+FerrikContent::FerrikContent (FerrikProcessor& p)
+    : processor (p), ringView (p), smedEditor (p), midiDrag (p)
+{
+    static const char* const gNames[7] { "DÉJÀ VU", "KAOS", "SYMPATI", "GNISTOR", "HÄRDNING", "ROST", "SUB" };
+    static const char* const gIds[7] { "dejavu", "kaos", "sympati", "gnistor", "hardning", "rost", "sub" };
+    static const char* const gTips[7] {
+        "Låser tonslingorna. 100 % = samma melodi varje period, lägre = toner byts ut här och där",
+        "Slag faller bort, toner hoppar en oktav, anslagen lever",
+        "De andra städen ringer svagt med, som strängarna på en sitar",
+        "Hårda slag sprutar metallgnistor i stereo",
+        "Metallen doppas i vatten efter varje slag: klangen kvävs och fräser",
+        "Rost och ärg: lite ostämt, dovare, kortare",
+        "Ren sub-bas som följer smed 1",
+    };
+
+    auto& state = processor.apvts;
+
+    ringView.setTooltip (trU ("Klicka på en ring för att välja smed. Dra runt för att vrida, rulla för fler "
+                              "eller färre slag"));
+    smedEditor.select (0);
+    midiDrag.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+
+    addAndMakeVisible (ringView);
+    ringView.onSelect = [this] (int i) { selectSmith (i); };
+    for (int i = 0; i < 4; ++i)
+    {
+        rows[(size_t) i] = std::make_unique<RingRow> (processor, i);
+        rows[(size_t) i]->onSelect = [this] (int s) { selectSmith (s); };
+        addAndMakeVisible (*rows[(size_t) i]);
+    }
+    addAndMakeVisible (smedEditor);
+
+    fillPresetBox();
+    presetBox.onChange = [this] {
+        if (presetBox.getSelectedId() > 0)
+            processor.applyPreset (presetBox.getSelectedId() - 1);
+    };
+    presetBox.setTextWhenNothingSelected (trU ("Eget läge"));
+    addAndMakeVisible (presetBox);
+    prevButton.setButtonText ("<");
+    nextButton.setButtonText (">");
+    prevButton.onClick = [this] { previousPreset(); };
+    nextButton.onClick = [this] { nextPreset(); };
+    addAndMakeVisible (prevButton);
+    addAndMakeVisible (nextButton);
+
+    // What the dice change in the forge comes with their own parameters'
+    // handling; the content rolls them.
+    allDice.onClick = [this] { allDice.roll(); };
+    loopDice.onClick = [this] { loopDice.roll(); };
+    allDice.setTooltip (trU ("Slumpa en helt ny smedja"));
+    loopDice.setTooltip (trU ("Nya tonslingor, samma rytmer och ljud"));
+    addAndMakeVisible (allDice);
+    addAndMakeVisible (loopDice);
+
+    hardenButton.setButtonText (trU ("HÄRDA"));
+    hardenButton.setClickingTogglesState (true);
+    hardenButton.setTooltip (trU ("Fryser tonslingorna som de låter nu: inget DÉJÀ VU-byte och inget kaos. "
+                                  "Skruva på GLÖD utan att melodierna ändras"));
+    if (state.getParameter ("harda") != nullptr)
+        hardenAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, "harda",
+                                                                                                  hardenButton);
+    addAndMakeVisible (hardenButton);
+    midiDrag.setTooltip (trU ("Dra in ringarnas mönster (4 takter MIDI, ett spår per smed) i Bitwig och spela "
+                              "dem med vilken synt som helst"));
+    addAndMakeVisible (midiDrag);
+
+    volumeKnob.attach (state, "volym", "VOLYM");
+    addAndMakeVisible (volumeKnob);
+
+    static const juce::StringArray playNames { "Smed 1", "Smed 2", "Smed 3", "Smed 4" };
+    setupCombo (scaleBox, sm::scaleNames(), "skala", scaleAttachment,
+                "Skalan alla smeder spelar i. Tonerna kan aldrig hamna fel");
+    setupCombo (rootBox, sm::noteNames(), "grund", rootAttachment, "Grundton");
+    setupCombo (chordBox, sm::chordNames(), "ackord", chordAttachment,
+                "Ackordet i ACKORD-städet: varje slag blir en dub-stab");
+    setupCombo (ettanBox, sm::ettanNames(), "ettan", ettanAttachment,
+                "Var N:e takt samlas alla ringar och slingor på ettan. Hur skevt det än går landar det där");
+    setupCombo (keysBox, sm::keysNames(), "keys", keysAttachment,
+                "Klaviaturen: TRANSPONERA flyttar smedjan (flera tangenter = ackordet), SPELA spelar en smed "
+                "direkt");
+    setupCombo (playBox, playNames, "spel", playAttachment, "Vilken smed klaviaturen spelar i läget SPELA");
+
+    for (size_t k = 0; k < macroKnobs.size(); ++k)
+    {
+        macroKnobs[k].attach (state, gIds[k], trU (gNames[k]));
+        macroKnobs[k].slider.setTooltip (trU (gTips[k]));
+        addAndMakeVisible (macroKnobs[k]);
+    }
+    for (size_t k = 0; k < 2; ++k)
+        macroKnobs[k].slider.setColour (juce::Slider::rotarySliderFillColourId, ArmColours::cold);
+
+    struct Hearth { Knob& knob; const char* id; juce::String caption; const char* tip; juce::Colour arc; };
+    const Hearth hearth[] {
+        { hammerKnob, "hammare", "HAMMARE",
+          "Tätare och hårdare: fler slag, hårdare hammare, mer gnistor. Mitten = som ringarna står",
+          ArmColours::steel },
+        { glowKnob, "glod", trU ("GLÖD"),
+          "Metallen hettas upp: längre och ljusare klang, och ässjan mättar ljudet", ArmColours::sodium },
+        { echoKnob, "eko", "EKO", "Dub-eko som studsar mellan höger och vänster och mörknar", ArmColours::cold },
+        { roomKnob, "rum", "RUM", "Smedjans rum", ArmColours::cold },
+    };
+    for (const auto& h : hearth)
+    {
+        h.knob.attach (state, h.id, h.caption);
+        h.knob.slider.setColour (juce::Slider::rotarySliderFillColourId, h.arc);
+        h.knob.slider.setTooltip (trU (h.tip));
+    }
+    for (const auto& h : hearth)
+        addAndMakeVisible (h.knob);
+
+    setupCombo (echoTimeBox, sm::ekoNames(), "ekotid", echoTimeAttachment, "Ekots längd, synkat till tempot");
+
+    about = std::make_unique<AboutOverlay> ("FERRIK", trU ("euklidisk smedja"));
+    addChildComponent (*about);
+
+    selectSmith (0);
+    startTimer (25);
+}
+
+FerrikContent::~FerrikContent()
+{
+    stopTimer();
+}
+
+void FerrikContent::setupCombo (juce::ComboBox& box, const juce::StringArray& items, const juce::String& paramId,
+                                std::unique_ptr<ComboAttachment>& attachment, const char* tip)
+{
+    box.addItemList (items, 1);
+    if (processor.apvts.getParameter (paramId) != nullptr)
+        attachment = std::make_unique<ComboAttachment> (processor.apvts, paramId, box);
+    box.setTooltip (trU (tip));
+    addAndMakeVisible (box);
+}
+
+void FerrikContent::fillPresetBox()
+{
+    presetBox.clear (juce::dontSendNotification);
+    const auto& library = sm::presets();
+    for (const auto& cat : sm::presetCats())
+    {
+        // Headings show the stored category names in either language.
+        if (cat.isNotEmpty())
+            presetBox.addSectionHeading (cat);
+        for (size_t i = 0; i < library.size(); ++i)
+        {
+            if (juce::String::fromUTF8 (library[i].cat) != cat)
+                continue;
+            const auto name = tr (juce::String::fromUTF8 (library[i].name));
+            if (name.isNotEmpty())
+                presetBox.addItem (name, (int) i + 1);
+        }
+    }
+}
+
+void FerrikContent::nextPreset()
+{
+    const int n = (int) sm::presets().size();
+    const int cur = processor.currentPreset.load();
+    processor.applyPreset (cur >= 0 && cur < n ? (cur + 1) % n : 0);
+}
+
+void FerrikContent::previousPreset()
+{
+    const int n = (int) sm::presets().size();
+    const int cur = processor.currentPreset.load();
+    processor.applyPreset (cur >= 0 && cur < n ? (cur - 1 + n) % n : n - 1);
+}
+
+void FerrikContent::selectSmith (int i)
+{
+    selectedSmith = i;
+    ringView.selected = i;
+    for (size_t j = 0; j < rows.size(); ++j)
+    {
+        rows[j]->selected = (int) j == i;
+        rows[j]->repaint();
+    }
+    smedEditor.select (i);
+}
+
+void FerrikContent::mouseDown (const juce::MouseEvent& e)
+{
+    if (logoArea.contains (e.getPosition()))
+    {
+        about->setVisible (true);
+        about->toFront (false);
+    }
+}
+
+void FerrikContent::resized()
+{
+    logoArea = { 18, 8, 300, 44 };
+    volumeKnob.setBounds (getLocalBounds().removeFromTop (62).removeFromRight (86).reduced (6, 2));
+    layoutHeader();
+
+    auto body = getLocalBounds().withTrimmedTop (60).withTrimmedBottom (12).reduced (16, 0);
+    auto left = body.removeFromLeft (juce::jmin (560, body.getWidth()));
+    ringPanel = left.removeFromTop (juce::jmin (560, left.getHeight()));
+    ringView.setBounds (ringPanel.reduced (4));
+
+    left.removeFromTop (8);
+    const int rowHeight = juce::jmax (0, (left.getHeight() - 12) / 4);
+    for (auto& row : rows)
+    {
+        row->setBounds (left.removeFromTop (rowHeight));
+        left.removeFromTop (4);
+    }
+
+    body.removeFromLeft (14);
+    smedEditor.setBounds (body.removeFromTop (262));
+    body.removeFromTop (10);
+    forgePanel = body.removeFromTop (236);
+    body.removeFromTop (10);
+    hearthPanel = body;
+    layoutForge();
+    layoutHearth();
+
+    about->setBounds (getLocalBounds());
+}
+
+void FerrikContent::layoutHeader()
+{
+    auto inner = getLocalBounds().removeFromTop (60).reduced (18, 13);
+    inner.removeFromLeft (320); // the title
+    inner.removeFromRight (82); // the volume knob stands here
+    midiDrag.setBounds (inner.removeFromRight (100));
+    inner.removeFromRight (8);
+    hardenButton.setBounds (inner.removeFromRight (74));
+    inner.removeFromRight (8);
+    loopDice.setBounds (inner.removeFromRight (110));
+    inner.removeFromRight (6);
+    allDice.setBounds (inner.removeFromRight (82));
+    inner.removeFromRight (10 + 70);
+    nextButton.setBounds (inner.removeFromRight (28));
+    inner.removeFromRight (4);
+    presetBox.setBounds (inner.removeFromRight (150));
+    inner.removeFromRight (4);
+    prevButton.setBounds (inner.removeFromRight (28));
+}
+
+void FerrikContent::layoutForge()
+{
+    auto inner = forgePanel.reduced (12, 10).withTrimmedTop (26);
+    const int cw = juce::jmax (0, (inner.getWidth() - 16) / 3);
+    for (const auto& line : { std::array<juce::ComboBox*, 3> { &scaleBox, &rootBox, &chordBox },
+                        std::array<juce::ComboBox*, 3> { &ettanBox, &keysBox, &playBox } })
+    {
+        auto strip = inner.removeFromTop (26);
+        line[0]->setBounds (strip.removeFromLeft (cw));
+        strip.removeFromLeft (8);
+        line[1]->setBounds (strip.removeFromLeft (cw));
+        strip.removeFromLeft (8);
+        line[2]->setBounds (strip);
+        inner.removeFromTop (8);
+    }
+    const int kw = inner.getWidth() / 7;
+    for (auto& knob : macroKnobs)
+        knob.setBounds (inner.removeFromLeft (kw));
+}
+
+void FerrikContent::layoutHearth()
+{
+    auto inner = hearthPanel.reduced (12, 10).withTrimmedTop (22);
+    const int top = inner.getY();
+    hammerKnob.setBounds (inner.removeFromLeft (116));
+    glowKnob.setBounds (inner.removeFromLeft (116));
+    inner.removeFromLeft (8);
+    auto echo = inner.removeFromLeft (86);
+    echoTimeBox.setBounds (echo.removeFromTop (26).reduced (4, 0));
+    echoKnob.setBounds (echo);
+    roomKnob.setBounds (inner.removeFromLeft (86).withTop (top + 26));
+    inner.removeFromLeft (8);
+    gesturesBox = { inner.getX(), hearthPanel.getY() + 36, inner.getWidth(), juce::jmin (104, inner.getHeight()) };
+}
+
+void FerrikContent::paint (juce::Graphics& g)
+{
+    using namespace ArmColours;
+    g.fillAll (ground);
+
+    const int w = getWidth();
+    const int titleW = juce::jlimit (0, 150, w - 36);
+    const int h = juce::jmin (juce::jmax (getHeight() - 16, 0), 44);
+    juce::Font titleFont (40.0f, juce::Font::bold);
+    titleFont.setHorizontalScale (0.82f);
+    g.setColour (sodium);
+    g.setFont (titleFont);
+    g.drawText (tr ("FERRIK"), 18, 8, titleW, h, juce::Justification::centredLeft, true);
+
+    const int subW = juce::jmin (juce::jmax (0, w - 36 - titleW), 160);
+    g.setColour (muted);
+    g.setFont (juce::Font (10.0f, juce::Font::plain));
+    g.drawText (tr ("euklidisk smedja"), 18 + titleW, 8 + h / 2, subW, h - h / 2, juce::Justification::topLeft, true);
+
+    drawPanel (g, ringPanel, {}, {});
+    drawPanel (g, forgePanel, "SMEDJAN", tr ("skala, minne och metall"));
+    drawPanel (g, hearthPanel, trU ("ÄSSJAN"), tr ("makron och rum"));
+
+    if (gesturesBox.getWidth() > 0 && gesturesBox.getHeight() > 0)
+    {
+        static const char* const lines[5] { "C0  SLÄCK", "C#0 STORM", "D0  ÄSSJAN", "D#0 HÄRDNING", "C2+ klaviatur" };
+        g.setColour (raised);
+        g.fillRoundedRectangle (gesturesBox.toFloat(), 5.0f);
+        auto inner = juce::Rectangle<int> (gesturesBox.getX() + 10, gesturesBox.getY() + 8,
+                                           juce::jmax (0, gesturesBox.getWidth() - 20),
+                                           juce::jmax (0, gesturesBox.getHeight() - 16));
+        g.setColour (text);
+        g.setFont (juce::Font (11.0f, juce::Font::bold));
+        g.drawText (tr ("MIDI-GESTER"), inner.removeFromTop (16), juce::Justification::centredLeft, true);
+        g.setColour (muted);
+        g.setFont (juce::Font (10.5f, juce::Font::plain));
+        for (const auto* line : lines)
+            g.drawText (trU (line), inner.removeFromTop (15), juce::Justification::centredLeft, true);
+    }
+}
+
+void FerrikContent::timerCallback()
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        const int d = processor.engine.hitCount[i].load (std::memory_order_relaxed);
+        const int f = ringView.lastHitCount[i];
+        if (d != f)
+        {
+            ringView.lastHitCount[i] = d;
+            ringView.flash[i] = 1.0f;
+            spawnSparks (i, juce::jlimit (1, 4, d - f));
+        }
+        ringView.flash[i] = juce::jmax (0.0f, ringView.flash[i] - 0.075f);
+    }
+
+    moveSparks (ringView.sparks);
+    ringView.repaint();
+
+    if (++tickCount % 4 == 0)
+    {
+        for (auto& row : rows)
+            row->repaint();
+        smedEditor.repaint();
+    }
+
+    const int cur = processor.currentPreset.load();
+    if (presetBox.getSelectedId() != cur + 1)
+        presetBox.setSelectedId (cur < 0 ? 0 : cur + 1, juce::dontSendNotification);
+}
+
+void FerrikContent::spawnSparks (int smith, int strikes)
+{
+    const float cx = (float) ringView.getWidth() * 0.5f;
+    const float cy = (float) ringView.getHeight() * 0.5f;
+    const int steps = juce::jmax (1, juce::roundToInt (pv (processor.apvts, sm::rid (smith, "steg"))));
+    const float radius = ((float) juce::jmin (ringView.getWidth(), ringView.getHeight()) * 0.5f - 26.0f)
+                         * ringRadius (smith);
+    const float angle = (float) ringView.paintedStep[smith] / (float) steps * juce::MathConstants<float>::twoPi
+                        - juce::MathConstants<float>::halfPi;
+    const float x = cx + std::cos (angle) * radius;
+    const float y = cy + std::sin (angle) * radius;
+    auto& random = juce::Random::getSystemRandom();
+    for (int k = 0; k < 4 * strikes + 5; ++k)
+        emitSpark (ringView.sparks, x, y, random);
+}

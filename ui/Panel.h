@@ -1,0 +1,9 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// One titled panel of the editor: a rounded fill with a thin outline, the
+// title on the left of its top row and the subtitle on the right, both
+// through the language layer. An empty title draws the frame alone.
+void drawPanel (juce::Graphics&, juce::Rectangle<int> area, const juce::String& title,
+                const juce::String& subtitle);
