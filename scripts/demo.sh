@@ -10,7 +10,16 @@ bundle="$root/build/plugin/Ferrik_artefacts/Release/LV2/Ferrik.lv2"
 mkdir -p "$HOME/.lv2"
 rm -rf "$HOME/.lv2/Ferrik.lv2"
 cp -r "$bundle" "$HOME/.lv2/"
-LV2_PATH="$HOME/.lv2" lv2info https://ostvind.se/plugins/ferrik
+LV2_PATH="$HOME/.lv2:/usr/lib/lv2" lv2info https://ostvind.se/plugins/ferrik
+# lv2info lists ports only; the automatable parameters are lv2:Parameter entries.
+echo "Parameters the bundle declares (ID: name):"
+serdi -i turtle -o ntriples "$HOME/.lv2/Ferrik.lv2/dsp.ttl" \
+  | awk -v plug="<https://ostvind.se/plugins/ferrik:" '
+      index($1, plug) == 1 && $2 == "<http://www.w3.org/2000/01/rdf-schema#label>" {
+        id = substr($1, length(plug) + 1); sub(/>$/, "", id)
+        label = $0; sub(/^[^"]*"/, "", label); sub(/"[^"]*$/, "", label)
+        printf "  %3d %-12s %s\n", ++n, id, label }
+      END { printf "%d parameters\n", n }'
 
 out="$root/build/demo"
 mkdir -p "$out"
