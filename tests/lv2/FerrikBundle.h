@@ -20,6 +20,9 @@ inline std::string parameterUri (const std::string& id)
     return pluginUri + ":" + id;
 }
 
+// The key under which the plug-in keeps its state blob (as text) in a host's state.
+inline const std::string stateKeyUri = pluginUri + ":StateString";
+
 inline std::string bundleDir()
 {
     if (const char* env = std::getenv ("FERRIK_LV2_BUNDLE"); env != nullptr && *env != 0)

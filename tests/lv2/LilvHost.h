@@ -7,6 +7,7 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
+#include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
@@ -30,6 +31,14 @@ struct NodeFree
 
 // A lilv node owned by the caller.
 using Node = std::unique_ptr<LilvNode, NodeFree>;
+
+struct StateFree
+{
+    void operator() (LilvState* state) const { lilv_state_free (state); }
+};
+
+// A saved plug-in state owned by the caller.
+using State = std::unique_ptr<LilvState, StateFree>;
 
 // urid:map and urid:unmap. Ids start at 1 and stay valid, with their strings,
 // for the map's lifetime; safe to call from any thread.
@@ -57,6 +66,8 @@ private:
 // A lilv world that knows one bundle (plus the LV2 core specification, so that
 // plug-in classes resolve as in a real host). Nothing else is scanned, so an
 // installed copy of the same plug-in cannot stand in for the bundle under test.
+// Like a real host it has one URID map, shared by every instance, so that a
+// state saved from one instance means the same in another.
 class World
 {
 public:
@@ -75,9 +86,17 @@ public:
     std::vector<Node> findAll (const LilvNode* subject, const char* predicateUri) const;
     bool ask (const LilvNode* subject, const char* predicateUri, const char* objectUri) const;
 
+    UridMap& urids() const { return map; }
+
+    // A state as Turtle, the way a host writes it into a project, and back.
+    // stateFromString returns null for text lilv cannot read as a state.
+    std::string stateToString (const LilvState* state) const;
+    State stateFromString (const std::string& turtle) const;
+
 private:
     LilvWorld* world = nullptr;
     bool coreLoaded = false;
+    mutable UridMap map;
 };
 
 // A time:Position object; absent fields are not written.
@@ -93,8 +112,19 @@ struct TimePosition
     std::optional<float> beatsPerMinute;
 };
 
+// One event of the plug-in's atom output. For a patch:Set, property names the
+// parameter and value is its plain value.
+struct OutputEvent
+{
+    int64_t frame = 0;
+    std::string type; // the event's atom type, or for an object its object type
+    std::string property;
+    float value = 0.0f;
+};
+
 // One running plug-in instance with every port connected to a buffer owned
-// here. Events for the next run() are queued with midi(), position() and
+// here. Atom ports get buffers of the size the plug-in announces
+// (rsz:minimumSize) or atomBufferBytes, whichever is larger. Events for the next run() are queued with midi(), position() and
 // patchSet() in non-decreasing frame order; run() hands them over and starts
 // an empty sequence for the following block. Misuse (events out of order or
 // beyond the block, a block longer than the maximum, a full sequence buffer)
@@ -104,7 +134,8 @@ class Instance
 public:
     // Throws std::runtime_error when the plug-in needs a feature this host
     // lacks, fails to instantiate, or has a port this host cannot connect.
-    Instance (const World& world, const LilvPlugin* plugin, double sampleRate, uint32_t maxBlockLength);
+    Instance (const World& world, const LilvPlugin* plugin, double sampleRate, uint32_t maxBlockLength,
+              size_t atomBufferBytes = 65536);
     ~Instance(); // deactivates if active, then frees
     Instance (const Instance&) = delete;
     Instance& operator= (const Instance&) = delete;
@@ -131,6 +162,19 @@ public:
 
     float* control (const std::string& symbol); // nullptr when there is no such control port
     const LV2_Atom_Sequence* atomOutput() const; // the main atom output after run(), or nullptr
+    // The main atom output's events after run(). Throws std::runtime_error when
+    // the sequence is malformed (an event or the sequence overrunning its bounds).
+    std::vector<OutputEvent> outputEvents() const;
+    size_t minimumAtomSize() const { return announcedAtomSize; } // the largest rsz:minimumSize, 0 if none
+    size_t atomBufferSize() const { return (size_t) sequenceSize; }
+
+    // State through lilv, as hosts save and load it: the plug-in's own
+    // properties (its state interface) plus the input control port values.
+    State saveState();
+    void restoreState (const LilvState* state);
+    // One property of the plug-in's state as the plug-in stores it, asked for
+    // directly through its state interface: the raw bytes, or nothing.
+    std::optional<std::string> stateProperty (const std::string& keyUri);
 
     const void* extensionData (const char* uri) const;
     UridMap& urids() { return urid; }
@@ -152,11 +196,16 @@ private:
     void beginEvent (uint32_t frame, const char* what);
     void check (LV2_Atom_Forge_Ref ref, const char* what);
 
-    UridMap urid;
+    static const void* portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type);
+    static void setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type);
+
+    const LilvPlugin* const lilvPlugin;
+    UridMap& urid;
     const double rate;
     const uint32_t maxBlock;
     int32_t blockLengths[2]; // min, max/nominal
     int32_t sequenceSize;
+    size_t announcedAtomSize = 0;
     float sampleRateOption;
     std::vector<LV2_Options_Option> options;
     std::vector<LV2_Feature> features;

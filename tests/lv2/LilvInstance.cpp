@@ -24,8 +24,9 @@ const std::vector<std::string>& Instance::supportedFeatures()
     return uris;
 }
 
-Instance::Instance (const World& world, const LilvPlugin* plugin, double sampleRate, uint32_t maxBlockLength)
-    : rate (sampleRate), maxBlock (maxBlockLength)
+Instance::Instance (const World& world, const LilvPlugin* plugin, double sampleRate, uint32_t maxBlockLength,
+                    size_t atomBufferBytes)
+    : lilvPlugin (plugin), urid (world.urids()), rate (sampleRate), maxBlock (maxBlockLength)
 {
     if (plugin == nullptr)
         throw std::runtime_error ("no plug-in to instantiate");
@@ -99,11 +100,15 @@ Instance::Instance (const World& world, const LilvPlugin* plugin, double sampleR
         else if (lilv_port_is_a (plugin, port, atomPort.get()) && (in || out))
         {
             ours.kind = in ? Kind::atomIn : Kind::atomOut;
-            size_t bytes = 65536;
+            size_t bytes = atomBufferBytes;
             if (LilvNodes* sizes = lilv_port_get_value (plugin, port, minimumSize.get()))
             {
                 LILV_FOREACH (nodes, i, sizes)
-                    bytes = std::max (bytes, (size_t) lilv_node_as_int (lilv_nodes_get (sizes, i)));
+                {
+                    const auto announced = (size_t) lilv_node_as_int (lilv_nodes_get (sizes, i));
+                    announcedAtomSize = std::max (announcedAtomSize, announced);
+                    bytes = std::max (bytes, announced);
+                }
                 lilv_nodes_free (sizes);
             }
             ours.atoms.assign ((bytes + 7) / 8, 0);
@@ -323,6 +328,59 @@ float* Instance::control (const std::string& symbol)
 const LV2_Atom_Sequence* Instance::atomOutput() const
 {
     return atomOut < 0 ? nullptr : reinterpret_cast<const LV2_Atom_Sequence*> (ports[(size_t) atomOut].atoms.data());
+}
+
+std::vector<OutputEvent> Instance::outputEvents() const
+{
+    std::vector<OutputEvent> events;
+    if (atomOut < 0)
+        return events;
+
+    const auto& buffer = ports[(size_t) atomOut].atoms;
+    const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*> (buffer.data());
+    const size_t capacity = buffer.size() * 8;
+    if (sizeof (LV2_Atom) + seq->atom.size > capacity)
+        throw std::runtime_error ("the output sequence claims more than its buffer holds");
+    if (seq->atom.type != u.atomSequence)
+        throw std::runtime_error ("the output is no sequence");
+
+    const auto* body = reinterpret_cast<const uint8_t*> (&seq->body);
+    const auto* end = body + seq->atom.size;
+    const uint32_t patchSet = u.patchSet, property = u.patchProperty, value = u.patchValue;
+    const LV2_URID atomUrid = urid.map (LV2_ATOM__URID), atomFloat = urid.map (LV2_ATOM__Float),
+                   atomObject = urid.map (LV2_ATOM__Object);
+
+    for (const auto* p = body + sizeof (LV2_Atom_Sequence_Body); p < end;)
+    {
+        const auto* ev = reinterpret_cast<const LV2_Atom_Event*> (p);
+        if (p + sizeof (LV2_Atom_Event) > end || p + sizeof (LV2_Atom_Event) + ev->body.size > end)
+            throw std::runtime_error ("an output event overruns the sequence");
+
+        OutputEvent out;
+        out.frame = ev->time.frames;
+        const char* type = urid.unmap (ev->body.type);
+        out.type = type != nullptr ? type : "";
+        if (ev->body.type == atomObject)
+        {
+            const auto* obj = reinterpret_cast<const LV2_Atom_Object*> (&ev->body);
+            const char* otype = urid.unmap (obj->body.otype);
+            out.type = otype != nullptr ? otype : "";
+            if (obj->body.otype == patchSet)
+            {
+                LV2_ATOM_OBJECT_FOREACH (obj, prop)
+                {
+                    if (prop->key == property && prop->value.type == atomUrid)
+                        if (const char* uri = urid.unmap (reinterpret_cast<const LV2_Atom_URID*> (&prop->value)->body))
+                            out.property = uri;
+                    if (prop->key == value && prop->value.type == atomFloat)
+                        out.value = reinterpret_cast<const LV2_Atom_Float*> (&prop->value)->body;
+                }
+            }
+        }
+        events.push_back (out);
+        p += lv2_atom_pad_size (sizeof (LV2_Atom_Event) + ev->body.size);
+    }
+    return events;
 }
 
 const void* Instance::extensionData (const char* uri) const
