@@ -50,7 +50,10 @@ void FerrikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     buffer.clear();
     const int n = buffer.getNumSamples();
     if (n == 0)
+    {
+        midi.clear();
         return;
+    }
 
     // Transport. Hosts report a position only now and then (some once, then on
     // changes; some without a quarter-note position): between reports the
@@ -97,6 +100,10 @@ void FerrikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             midiEvents.push_back ({ metadata.samplePosition, msg.getNoteNumber(), msg.getFloatVelocity(), false });
     }
     const int numEvents = (int) midiEvents.size();
+    // An instrument hands no MIDI back. The LV2 wrapper would copy whatever is
+    // left onto the atom output, whose buffer is sized for parameter messages:
+    // a few hundred notes in one block would overrun it.
+    midi.clear();
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : left;

@@ -124,7 +124,7 @@ struct OutputEvent
 
 // One running plug-in instance with every port connected to a buffer owned
 // here. Atom ports get buffers of the size the plug-in announces
-// (rsz:minimumSize) or atomBufferBytes, whichever is larger. Events for the next run() are queued with midi(), position() and
+// (rsz:minimumSize) or the size asked for, whichever is larger. Events for the next run() are queued with midi(), position() and
 // patchSet() in non-decreasing frame order; run() hands them over and starts
 // an empty sequence for the following block. Misuse (events out of order or
 // beyond the block, a block longer than the maximum, a full sequence buffer)
@@ -135,7 +135,7 @@ public:
     // Throws std::runtime_error when the plug-in needs a feature this host
     // lacks, fails to instantiate, or has a port this host cannot connect.
     Instance (const World& world, const LilvPlugin* plugin, double sampleRate, uint32_t maxBlockLength,
-              size_t atomBufferBytes = 65536);
+              size_t atomInputBytes = 65536, size_t atomOutputBytes = 65536);
     ~Instance(); // deactivates if active, then frees
     Instance (const Instance&) = delete;
     Instance& operator= (const Instance&) = delete;
@@ -166,7 +166,7 @@ public:
     // the sequence is malformed (an event or the sequence overrunning its bounds).
     std::vector<OutputEvent> outputEvents() const;
     size_t minimumAtomSize() const { return announcedAtomSize; } // the largest rsz:minimumSize, 0 if none
-    size_t atomBufferSize() const { return (size_t) sequenceSize; }
+    size_t atomBufferSize (bool input) const; // the main atom port's buffer, in bytes
 
     // State through lilv, as hosts save and load it: the plug-in's own
     // properties (its state interface) plus the input control port values.

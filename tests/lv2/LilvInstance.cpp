@@ -25,7 +25,7 @@ const std::vector<std::string>& Instance::supportedFeatures()
 }
 
 Instance::Instance (const World& world, const LilvPlugin* plugin, double sampleRate, uint32_t maxBlockLength,
-                    size_t atomBufferBytes)
+                    size_t atomInputBytes, size_t atomOutputBytes)
     : lilvPlugin (plugin), urid (world.urids()), rate (sampleRate), maxBlock (maxBlockLength)
 {
     if (plugin == nullptr)
@@ -100,7 +100,7 @@ Instance::Instance (const World& world, const LilvPlugin* plugin, double sampleR
         else if (lilv_port_is_a (plugin, port, atomPort.get()) && (in || out))
         {
             ours.kind = in ? Kind::atomIn : Kind::atomOut;
-            size_t bytes = atomBufferBytes;
+            size_t bytes = in ? atomInputBytes : atomOutputBytes;
             if (LilvNodes* sizes = lilv_port_get_value (plugin, port, minimumSize.get()))
             {
                 LILV_FOREACH (nodes, i, sizes)
@@ -328,6 +328,12 @@ float* Instance::control (const std::string& symbol)
 const LV2_Atom_Sequence* Instance::atomOutput() const
 {
     return atomOut < 0 ? nullptr : reinterpret_cast<const LV2_Atom_Sequence*> (ports[(size_t) atomOut].atoms.data());
+}
+
+size_t Instance::atomBufferSize (bool input) const
+{
+    const int p = input ? atomIn : atomOut;
+    return p < 0 ? 0 : ports[(size_t) p].atoms.size() * 8;
 }
 
 std::vector<OutputEvent> Instance::outputEvents() const
