@@ -26,11 +26,20 @@ Attributes withText (juce::String (*format) (float))
     return Attributes().withStringFromValueFunction ([format] (float v, int) { return format (v); });
 }
 
+// A linear range on which a value that is not a number counts as the default.
+// Hosts can send one (an LV2 patch:Set carries any float) and JUCE's own
+// linear range would store it, to ring through every voice and effect.
+juce::NormalisableRange<float> linearRange (float lo, float hi, float def)
+{
+    return { lo, hi,
+             [def] (float start, float end, float p) { return std::isnan (p) ? def : start + (end - start) * p; },
+             [def] (float start, float end, float v) { return ((std::isnan (v) ? def : v) - start) / (end - start); } };
+}
+
 std::unique_ptr<juce::AudioParameterFloat> floatParam (const juce::String& id, const juce::String& name,
                                                        float lo, float hi, float def, const Attributes& attrs)
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                        juce::NormalisableRange<float> (lo, hi, 0.0f, 1.0f),
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, linearRange (lo, hi, def),
                                                         def, attrs);
 }
 
@@ -46,9 +55,31 @@ std::unique_ptr<juce::AudioParameterChoice> choiceParam (const juce::String& id,
     return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, def);
 }
 
+// A flag whose range, like linearRange, reads a value that is not a number as
+// the default; JUCE's flag would keep the NaN, report it to the host as its
+// value and write it into the saved state.
+class FlagParameter : public juce::AudioParameterBool
+{
+public:
+    FlagParameter (const juce::String& id, const juce::String& title, bool def)
+        : juce::AudioParameterBool (juce::ParameterID { id, 1 }, title, def),
+          flagRange (0.0f, 1.0f,
+                     [def] (float, float, float p) { return std::isnan (p) ? (def ? 1.0f : 0.0f) : p; },
+                     [def] (float, float, float v) { return std::isnan (v) ? (def ? 1.0f : 0.0f) : v; },
+                     [def] (float, float, float v) { return std::isnan (v) ? (def ? 1.0f : 0.0f) : v < 0.5f ? 0.0f : 1.0f; })
+    {
+        flagRange.interval = 1.0f;
+    }
+
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return flagRange; }
+
+private:
+    juce::NormalisableRange<float> flagRange;
+};
+
 std::unique_ptr<juce::AudioParameterBool> boolParam (const juce::String& id, const juce::String& name, bool def)
 {
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, def);
+    return std::make_unique<FlagParameter> (id, name, def);
 }
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 juce::String utf8 (const char* t) { return juce::String (juce::CharPointer_UTF8 (t)); }
@@ -67,6 +69,33 @@ TEST (Layout, RangesAndDefaults)
         EXPECT_EQ (prm.getNormalisableRange().start, c.lo) << c.id;
         EXPECT_EQ (prm.getNormalisableRange().end, c.hi) << c.id;
         EXPECT_NEAR (defaultOf (prm), c.def, 1e-6f) << c.id;
+    }
+}
+
+// Hosts can send anything: a parameter given a value that is not a number
+// keeps a finite value in its range (floats and flags their default) rather
+// than passing the NaN on to the sound, the host and the saved state.
+TEST (Layout, NotANumberNeverBecomesAValue)
+{
+    FerrikProcessor p;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (auto* base : p.getParameters())
+    {
+        auto& prm = *dynamic_cast<juce::RangedAudioParameter*> (base);
+        const auto id = prm.getParameterID();
+        const bool continuousOrFlag = dynamic_cast<juce::AudioParameterFloat*> (&prm) != nullptr
+                                      || dynamic_cast<juce::AudioParameterBool*> (&prm) != nullptr;
+        if (continuousOrFlag)
+        {
+            EXPECT_EQ (prm.convertFrom0to1 (prm.convertTo0to1 (nan)), defaultOf (prm)) << id;
+        }
+        prm.setValueNotifyingHost (nan);
+        const float v = pv (p.apvts, id);
+        EXPECT_TRUE (v >= prm.getNormalisableRange().start && v <= prm.getNormalisableRange().end) << id << ": " << v;
+        if (continuousOrFlag)
+        {
+            EXPECT_EQ (v, defaultOf (prm)) << id;
+        }
     }
 }
 
