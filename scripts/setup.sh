@@ -8,7 +8,7 @@ pkgs=(
   libasound2-dev libcurl4-openssl-dev libgl-dev libwebkit2gtk-4.0-dev libgtk-3-dev
   lv2-dev liblilv-dev lilv-utils serdi sordi
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth jalv jackd2 x11-apps imagemagick
+  xvfb xauth jalv jackd2 x11-apps x11-utils xdotool imagemagick
   valgrind clang libclang-rt-14-dev
 )
 missing=()
