@@ -124,8 +124,9 @@ struct OutputEvent
 
 // One running plug-in instance with every port connected to a buffer owned
 // here. Atom ports get buffers of the size the plug-in announces
-// (rsz:minimumSize) or the size asked for, whichever is larger. Events for the next run() are queued with midi(), position() and
-// patchSet() in non-decreasing frame order; run() hands them over and starts
+// (rsz:minimumSize) or the size asked for, whichever is larger. Events for the
+// next run() are queued with midi(), position() and patchSet() in
+// non-decreasing frame order; run() hands them over and starts
 // an empty sequence for the following block. Misuse (events out of order or
 // beyond the block, a block longer than the maximum, a full sequence buffer)
 // throws std::logic_error.
