@@ -53,6 +53,19 @@ public:
     void setParam (const juce::String& id, float value);
     juce::File writeMidiFile (int bars) const;
 
+    // The dice. Each changes parameters only through setParam, so hosts
+    // record the change and every view follows; none touches currentPreset.
+    // New rhythm, sound and note-loop settings for smith 0..3 alone; its on
+    // switch, pan and level stay.
+    void randomiseRing (int smith);
+    void randomiseRing (int smith, juce::Random&);
+    // A whole new forge that sounds at once; the keyboard and volume stay.
+    void randomiseForge();
+    void randomiseForge (juce::Random&);
+    // New note loops (a new seed); every rhythm and sound stays.
+    void newNoteLoops();
+    void newNoteLoops (juce::Random&);
+
     juce::AudioProcessorValueTreeState apvts;
     sm::Engine engine;
     std::atomic<int> currentPreset { -1 };
