@@ -1,6 +1,12 @@
 #include "RingView.h"
 
+#include "ArmColours.h"
 #include "FerrikProcessor.h"
+#include "Rings.h"
+#include "Sprak.h"
+#include "Tables.h"
+
+#include <cmath>
 
 float ringRadius (int smith)
 {
@@ -8,7 +14,288 @@ float ringRadius (int smith)
     return radii[juce::jlimit (0, 3, smith)];
 }
 
+juce::Colour heatColour (float v)
+{
+    static const juce::Colour stops[5] { juce::Colour (0xff4a2620), ArmColours::sodiumDk, ArmColours::sodium,
+                                         ArmColours::cold, ArmColours::concrete };
+    if (v <= 0.0f)
+        return stops[0];
+    if (v >= 1.0f)
+        return stops[4];
+    const float x = v * 4.0f;
+    const int i = juce::jmin (3, (int) x);
+    return stops[i].interpolatedWith (stops[i + 1], x - (float) i);
+}
+
+namespace
+{
+// Each channel a sixth of the way towards white.
+juce::Colour paler (juce::Colour c)
+{
+    auto up = [] (juce::uint8 x) { return (juce::uint8) (255 - (255 - x) * 5 / 6); };
+    return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), c.getAlpha());
+}
+
+void fillDot (juce::Graphics& g, juce::Point<float> p, float diameter)
+{
+    g.fillEllipse (p.x - diameter * 0.5f, p.y - diameter * 0.5f, diameter, diameter);
+}
+
+void ringDot (juce::Graphics& g, juce::Point<float> p, float diameter)
+{
+    g.drawEllipse (p.x - diameter * 0.5f, p.y - diameter * 0.5f, diameter, diameter, 1.2f);
+}
+
+// The JUCE X11 peer reports one wheel notch as this much deltaY.
+constexpr float wheelNotch = 50.0f / 256.0f;
+} // namespace
+
 RingView::RingView (FerrikProcessor& p) : processor (p)
 {
     sparks.reserve (maxSparks);
+}
+
+RingView::~RingView()
+{
+    endDrag();
+}
+
+juce::Point<float> RingView::centre() const
+{
+    return { (float) getWidth() * 0.5f, (float) getHeight() * 0.5f };
+}
+
+float RingView::outerRadius() const
+{
+    return (float) juce::jmin (getWidth(), getHeight()) * 0.5f - 26.0f;
+}
+
+juce::Point<float> RingView::stepPosition (int smith, int step, int steps) const
+{
+    const float angle = juce::MathConstants<float>::twoPi * (float) step / (float) juce::jmax (1, steps)
+                        - juce::MathConstants<float>::halfPi;
+    const float radius = outerRadius() * ringRadius (smith);
+    const auto c = centre();
+    return { c.x + std::cos (angle) * radius, c.y + std::sin (angle) * radius };
+}
+
+int RingView::pickSmith (juce::Point<float> p) const
+{
+    const float d = p.getDistanceFrom (centre());
+    const float R = outerRadius();
+    int best = -1;
+    float bestDistance = 1e9f;
+    for (int i = 0; i < 4; ++i)
+    {
+        const float off = std::abs (d - R * ringRadius (i));
+        if (off < bestDistance)
+        {
+            best = i;
+            bestDistance = off;
+        }
+    }
+    return bestDistance < 0.1f * R ? best : -1;
+}
+
+double RingView::turnsOf (juce::Point<float> p) const
+{
+    const auto c = centre();
+    const double a = (std::atan2 ((double) (p.y - c.y), (double) (p.x - c.x)) + juce::MathConstants<double>::halfPi)
+                     / juce::MathConstants<double>::twoPi;
+    return a - std::floor (a);
+}
+
+void RingView::mouseDown (const juce::MouseEvent& e)
+{
+    endDrag();
+    const int i = pickSmith (e.position);
+    if (i >= 0)
+    {
+        if (onSelect)
+            onSelect (i);
+        selected = i;
+        dragSmith = i;
+        dragStartRotation = juce::roundToInt (pv (processor.apvts, sm::rid (i, "vrid")));
+        // One host gesture for the whole drag, however many steps it turns.
+        dragParam = processor.apvts.getParameter (sm::rid (i, "vrid"));
+        if (dragParam != nullptr)
+            dragParam->beginChangeGesture();
+    }
+    dragStartAngle = turnsOf (e.position);
+}
+
+void RingView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragSmith < 0 || dragParam == nullptr)
+        return;
+
+    // One step per 1/steg of a turn, so the step under the pointer stays under
+    // it. The swept angle is taken the short way round; rotation only matters
+    // modulo the ring's length, which keeps the value within 0..15.
+    const int n = juce::jlimit (1, 16, juce::roundToInt (pv (processor.apvts, sm::rid (dragSmith, "steg"))));
+    double swept = turnsOf (e.position) - dragStartAngle;
+    swept -= std::floor (swept + 0.5);
+    int rotation = dragStartRotation + (int) std::lround (swept * n);
+    while (rotation > 15)
+        rotation -= n;
+    while (rotation < 0)
+        rotation += n;
+
+    if (rotation != juce::roundToInt (dragParam->convertFrom0to1 (dragParam->getValue())))
+        dragParam->setValueNotifyingHost (dragParam->convertTo0to1 ((float) rotation));
+}
+
+void RingView::mouseUp (const juce::MouseEvent&)
+{
+    endDrag();
+}
+
+void RingView::endDrag()
+{
+    if (dragParam != nullptr)
+        dragParam->endChangeGesture();
+    dragParam = nullptr;
+    dragSmith = -1;
+}
+
+void RingView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const int i = pickSmith (e.position);
+    if (i < 0)
+        return;
+    if (i != wheelSmith)
+        wheelTravel = 0.0f;
+    wheelSmith = i;
+
+    // One hit per notch, up adds; smooth wheels add up their small movements.
+    wheelTravel += wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
+    const int notches = (int) (wheelTravel / wheelNotch);
+    if (notches == 0)
+        return;
+    wheelTravel -= (float) notches * wheelNotch;
+
+    const int steps = juce::jlimit (1, 16, juce::roundToInt (pv (processor.apvts, sm::rid (i, "steg"))));
+    const float current = pv (processor.apvts, sm::rid (i, "slag"));
+    const int hits = juce::jlimit (0, steps, juce::jmin (juce::roundToInt (current), steps) + notches);
+    if ((float) hits != current)
+        processor.setParam (sm::rid (i, "slag"), (float) hits);
+}
+
+void RingView::paint (juce::Graphics& g)
+{
+    using namespace ArmColours;
+    const auto patch = processor.readPatch();
+    const auto& engine = processor.engine;
+    const double beat = engine.uiBeat.load();
+    const bool storm = engine.uiStorm.load();
+    const auto c = centre();
+    const float R = outerRadius();
+
+    if (R > 0.0f)
+    {
+        const float glow = patch.glod;
+        juce::ColourGradient halo (heatColour (0.35f + 0.5f * glow).withAlpha (0.16f + 0.14f * glow), c.x, c.y,
+                                   ground.withAlpha (0.0f), c.x + 1.1f * R, c.y, true);
+        g.setGradientFill (halo);
+        g.fillEllipse (c.x - 1.15f * R, c.y - 1.15f * R, 2.3f * R, 2.3f * R);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto& ring = patch.rings[i];
+            const bool on = ring.on;
+            const bool isSelected = i == selected;
+            const float f = flash[i];
+            const auto lane = ArmColours::lane (i);
+            const float radius = R * ringRadius (i);
+
+            g.setColour ((isSelected ? line2.brighter (0.35f) : line2).withAlpha (on ? 1.0f : 0.5f));
+            g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, isSelected ? 1.6f : 1.0f);
+
+            // The whole cycle the playhead is in, with that cycle's period.
+            const int n = juce::jlimit (1, 16, ring.steg);
+            const double perStep = sm::rateBeats (ring.takt) * (storm ? 0.5 : 1.0);
+            const auto [step, period] = sm::rings::stepClock (beat + 1e-7, perStep, patch.ettan);
+            const int cur = (int) (((step % n) + n) % n);
+            const long base = step - cur;
+            paintedStep[i] = cur;
+
+            sm::rings::StepInfo steps[16];
+            juce::Path polygon;
+            int sounding = 0;
+            for (int m = 0; m < n; ++m)
+            {
+                steps[m] = sm::rings::info (i, base + m, period, patch);
+                if (! (steps[m].hit && steps[m].plays))
+                    continue;
+                const auto p = stepPosition (i, m, n);
+                if (sounding++ == 0)
+                    polygon.startNewSubPath (p);
+                else
+                    polygon.lineTo (p);
+            }
+            if (sounding >= 2)
+            {
+                if (sounding >= 3)
+                {
+                    polygon.closeSubPath();
+                    g.setColour (lane.withAlpha (0.12f * f + (on ? 0.06f : 0.02f)));
+                    g.fillPath (polygon);
+                }
+                g.setColour (lane.withAlpha (on ? 0.45f + 0.4f * f : 0.15f));
+                g.strokePath (polygon, juce::PathStrokeType (1.2f + 1.2f * f));
+            }
+
+            for (int m = 0; m < n; ++m)
+            {
+                const auto p = stepPosition (i, m, n);
+                const auto& r = steps[m];
+                if (on && m == cur)
+                {
+                    const float s = 9.0f + 5.0f * f;
+                    if (r.hit && r.plays)
+                    {
+                        g.setColour (heatColour (0.7f + 0.3f * f).withAlpha (0.35f * f));
+                        fillDot (g, p, 3.2f * s);
+                        g.setColour (heatColour (0.75f + 0.25f * f));
+                        fillDot (g, p, s);
+                    }
+                    else if (r.hit)
+                    {
+                        g.setColour (lane.withAlpha (0.6f));
+                        ringDot (g, p, s);
+                    }
+                    else
+                    {
+                        g.setColour (text.withAlpha (0.8f));
+                        fillDot (g, p, 5.0f);
+                    }
+                }
+                else if (r.hit && r.plays && on)
+                {
+                    g.setColour (lane);
+                    fillDot (g, p, 9.0f);
+                }
+                else if (r.hit)
+                {
+                    g.setColour (lane.withAlpha (on ? 0.6f : 0.25f));
+                    ringDot (g, p, 9.0f);
+                }
+                else
+                {
+                    g.setColour (paler (line2).withAlpha (on ? 1.0f : 0.4f));
+                    fillDot (g, p, 3.0f);
+                }
+            }
+        }
+    }
+
+    for (const auto& s : sparks)
+    {
+        const float t = s.age / s.life;
+        const float v = 1.0f - t;
+        g.setColour (heatColour (v).withAlpha (juce::jlimit (0.0f, 1.0f, v)));
+        fillDot (g, { s.x, s.y }, 2.6f * (1.0f - 0.6f * t));
+    }
+
+    paintPlate (g);
 }

@@ -1,0 +1,93 @@
+// The ring view's centre plate: key, tempo, the countdown to the one, a held
+// gesture or the hardening, and the transport hint at the bottom.
+
+#include "RingView.h"
+
+#include "ArmColours.h"
+#include "FerrikProcessor.h"
+#include "Sprak.h"
+
+#include <cmath>
+
+juce::String RingView::keyText() const
+{
+    const auto patch = processor.readPatch();
+    const int root = ((processor.engine.uiTranspose.load() + patch.grund) % 12 + 12) % 12;
+    const auto& scales = sm::scaleNames();
+    const auto scale = scales[juce::jlimit (0, scales.size() - 1, patch.skala)].toUpperCase().substring (0, 6);
+    return sm::noteNames()[root] + " " + scale;
+}
+
+juce::String RingView::countdownText() const
+{
+    const int bars = processor.readPatch().ettan;
+    if (bars < 1)
+        return {};
+    const auto bar = (long) std::floor (processor.engine.uiBeat.load() * 0.25 + 1e-9);
+    const long k = bars - ((bar % bars) + bars) % bars;
+    return k == 1 ? juce::String ("ETTAN NU") : "ETTAN OM " + juce::String (k);
+}
+
+juce::String RingView::badgeText() const
+{
+    switch (processor.engine.uiGesture.load())
+    {
+        case 24: return sprak::trU ("SLÄCK");
+        case 25: return "STORM";
+        case 26: return sprak::trU ("ÄSSJAN");
+        case 27: return sprak::trU ("HÄRDNING");
+        default: break;
+    }
+    return processor.readPatch().harda ? sprak::trU ("HÄRDAD") : juce::String();
+}
+
+void RingView::paintPlate (juce::Graphics& g)
+{
+    using namespace ArmColours;
+    const auto& engine = processor.engine;
+    const auto c = centre();
+
+    g.setColour (ground.withAlpha (0.8f));
+    g.fillRoundedRectangle (c.x - 69.0f, c.y - 42.0f, 138.0f, 84.0f, 8.0f);
+
+    juce::Font keyFont (30.0f);
+    keyFont.setHorizontalScale (0.9f);
+    g.setColour (text);
+    g.setFont (keyFont);
+    g.drawText (keyText(), juce::Rectangle<float> (c.x - 75.0f, c.y - 46.0f, 150.0f, 52.0f),
+                juce::Justification::centredBottom, true);
+
+    g.setFont (juce::Font (10.5f));
+    g.setColour (muted);
+    g.drawText (juce::String (juce::roundToInt (engine.uiBpm.load())) + " BPM",
+                juce::Rectangle<float> (c.x - 75.0f, c.y + 6.0f, 150.0f, 14.0f), juce::Justification::centred, true);
+
+    // Drawn as they stand in either language.
+    const auto countdown = countdownText();
+    if (countdown.isNotEmpty())
+    {
+        g.setColour (countdown == "ETTAN NU" ? sodium : muted);
+        g.drawText (countdown, juce::Rectangle<float> (c.x - 75.0f, c.y + 22.0f, 150.0f, 14.0f),
+                    juce::Justification::centred, true);
+    }
+
+    const auto badge = badgeText();
+    if (badge.isNotEmpty())
+    {
+        const juce::Rectangle<float> area (c.x - 46.0f, c.y - 65.0f, 92.0f, 18.0f);
+        g.setColour (sodium);
+        g.fillRoundedRectangle (area, 4.0f);
+        g.setColour (ground);
+        g.setFont (juce::Font (11.0f));
+        g.drawText (sprak::tr (badge), area, juce::Justification::centred, true);
+    }
+
+    if (! engine.uiPlaying.load())
+    {
+        const int h = juce::jmin (getHeight(), 16);
+        g.setColour (muted);
+        g.setFont (juce::Font (10.5f));
+        g.drawText (sprak::trU ("Starta transporten så börjar smederna slå"), 0, getHeight() - h, getWidth(), h,
+                    juce::Justification::centred, true);
+    }
+}
