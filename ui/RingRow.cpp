@@ -2,15 +2,130 @@
 
 #include "ArmColours.h"
 #include "FerrikProcessor.h"
+#include "Rings.h"
+#include "Sprak.h"
 
-RingRow::RingRow (FerrikProcessor& p, int s) : processor (p), smith (s) {}
+namespace sm
+{
+const juce::StringArray& materialHelp()
+{
+    static const juce::StringArray list = [] {
+        juce::StringArray l;
+        for (auto* t : { "Klar klocka. Lång klang, glittrande toppar", "Mörkt och tungt. Ett städ som klonkar",
+                         "Skramlig plåt. Täta, ostämda toner, nästan gong", "Stämt rör. Ren grundton, bra till bas",
+                         "Sträng av stål. Knäpp som en stålsträng",
+                         "Ett helt ackord i städet. Varje slag blir en dub-stab" })
+            l.add (juce::String::fromUTF8 (t));
+        return l;
+    }();
+    return list;
+}
+
+const juce::StringArray& hammerHelp()
+{
+    static const juce::StringArray list = [] {
+        juce::StringArray l;
+        for (auto* t : { "Stålhammare: hårt, ljust anslag", "Klubba: mjukt, runt anslag",
+                         "Gnistburst: brusigt och krispigt, väcker allt", "Blåsbälg: toner som andas och står kvar" })
+            l.add (juce::String::fromUTF8 (t));
+        return l;
+    }();
+    return list;
+}
+} // namespace sm
+
+RingRow::RingRow (FerrikProcessor& p, int s) : processor (p), smith (s)
+{
+    auto& state = processor.apvts;
+    const auto lane = ArmColours::lane (smith);
+
+    onButton.setButtonText ("SMED " + juce::String (smith + 1));
+    onButton.setColour (juce::TextButton::buttonOnColourId, lane);
+    onButton.setClickingTogglesState (true);
+    if (state.getParameter (sm::rid (smith, "on")) != nullptr)
+        onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+            state, sm::rid (smith, "on"), onButton);
+    onButton.onClick = [this] {
+        if (onSelect)
+            onSelect (smith);
+    };
+    addAndMakeVisible (onButton);
+
+    // Each chooser explains its choice in its tooltip, from the first
+    // selection (the attachment's) on.
+    const std::pair<juce::ComboBox*, const juce::StringArray*> boxes[] { { &materialBox, &sm::materialHelp() },
+                                                                        { &hammerBox, &sm::hammerHelp() } };
+    for (const auto& [box, help] : boxes)
+    {
+        box->setColour (juce::ComboBox::arrowColourId, lane);
+        box->onChange = [box = box, help = help] {
+            const int i = box->getSelectedItemIndex();
+            if (i >= 0 && i < help->size())
+                box->setTooltip ((*help)[i]);
+        };
+        addAndMakeVisible (*box);
+    }
+    materialBox.addItemList (sm::materialNames(), 1);
+    hammerBox.addItemList (sm::hammerNames(), 1);
+    if (state.getParameter (sm::rid (smith, "mat")) != nullptr)
+        materialAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+            state, sm::rid (smith, "mat"), materialBox);
+    if (state.getParameter (sm::rid (smith, "ham")) != nullptr)
+        hammerAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+            state, sm::rid (smith, "ham"), hammerBox);
+}
+
+void RingRow::resized()
+{
+    auto inner = juce::Rectangle<int> (6, 5, juce::jmax (0, getWidth() - 12), juce::jmax (0, getHeight() - 10));
+    onButton.setBounds (inner.removeFromLeft (juce::jmin (78, inner.getWidth())));
+    inner.removeFromLeft (6);
+    materialBox.setBounds (inner.removeFromLeft (112));
+    inner.removeFromLeft (6);
+    hammerBox.setBounds (inner.removeFromLeft (92));
+    inner.removeFromLeft (10);
+    infoArea = inner.toFloat();
+}
+
+juce::String RingRow::noteName (int midiNote)
+{
+    if (midiNote < 1)
+        return "-";
+    static const char* const names[12] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    return juce::String (names[midiNote % 12]) + juce::String (midiNote / 12 - 2);
+}
+
+juce::String RingRow::lastNoteText() const
+{
+    return noteName (processor.engine.lastNote[smith].load (std::memory_order_relaxed));
+}
+
+juce::String RingRow::readout() const
+{
+    const auto patch = processor.readPatch();
+    const auto& ring = patch.rings[smith];
+    const int hits = juce::jlimit (0, ring.steg, sm::rings::effectiveHits (ring.steg, ring.slag, patch.hammare));
+    const auto& rates = sm::rateNames();
+    return juce::String (hits) + "/" + juce::String (ring.steg) + "  "
+           + rates[juce::jlimit (0, rates.size() - 1, ring.takt)];
+}
 
 void RingRow::paint (juce::Graphics& g)
 {
-    g.setColour (selected ? ArmColours::raised : ArmColours::panel);
+    using namespace ArmColours;
+    const auto lane = ArmColours::lane (smith);
+    g.setColour (selected ? raised : panel);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 5.0f);
-    g.setColour (selected ? ArmColours::lane (smith) : ArmColours::line);
+    g.setColour (selected ? lane : line);
     g.drawRoundedRectangle (0.5f, 0.5f, (float) getWidth() - 1.0f, (float) getHeight() - 1.0f, 5.0f, 1.0f);
+
+    g.setColour (muted);
+    g.setFont (juce::Font (11.0f, juce::Font::bold));
+    g.drawText (sprak::tr (readout()), infoArea.withTrimmedRight (44.0f), juce::Justification::centredLeft, true);
+
+    g.setColour (processor.readPatch().rings[smith].on ? text : muted);
+    g.setFont (juce::Font (13.0f, juce::Font::bold));
+    g.drawText (lastNoteText(), infoArea, juce::Justification::centredRight, true);
 }
 
 void RingRow::mouseDown (const juce::MouseEvent&)
