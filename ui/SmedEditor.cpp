@@ -1,20 +1,129 @@
 #include "SmedEditor.h"
 
+#include "ArmColours.h"
 #include "FerrikProcessor.h"
 #include "Panel.h"
+#include "RingRow.h"
+#include "Sprak.h"
+
+using sprak::tr;
+using sprak::trU;
 
 SmedEditor::SmedEditor (FerrikProcessor& p) : processor (p)
 {
+    static const char* const tips[13] {
+        "Hur många steg ringen har (1-16)",
+        "Hur många av stegen som slås. Sprids jämnt: euklidiskt",
+        "Vrider mönstret ett steg i taget",
+        "Hur lång tonslingan är. Annan längd än slagen: tonerna glider isär och möts på ettan",
+        "Hur många skalsteg slingan får använda",
+        "Oktav upp eller ner",
+        "Hur länge metallen ringer",
+        "Mörk eller ljus klang",
+        "Hammaren studsar på städet: allt tätare, allt svagare",
+        "Slaget studsar vidare till nästa smed",
+        "Tonerna glider in i varandra",
+        "Vänster eller höger",
+        "Smedens volym",
+    };
+
+    rateBox.addItemList (sm::rateNames(), 1);
+    teamBox.addItemList (sm::lagNames(), 1);
+    rateBox.setTooltip (trU ("Hur fort smeden slår"));
+    teamBox.setTooltip (trU ("Smeder i samma lag turas om att slå, som två smeder vid samma städ"));
+    addAndMakeVisible (rateBox);
+    addAndMakeVisible (teamBox);
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        knobs[k].slider.setTooltip (trU (tips[k]));
+        addAndMakeVisible (knobs[k]);
+    }
+
+    smithDie.setTooltip (trU ("Slumpa den här smeden"));
+    smithDie.onClick = [this] {
+        smithDie.roll();
+        processor.randomiseRing (smith);
+    };
+    addAndMakeVisible (smithDie);
+
     select (0);
 }
 
 void SmedEditor::select (int s)
 {
+    static const char* const ids[13] { "steg", "slag", "vrid", "toner", "omf", "okt", "klang",
+                                       "ljus", "studs", "kedja", "glid", "pan", "niva" };
+    static const char* const names[13] { "STEG", "SLAG", "VRID", "TONER", "OMFÅNG", "OKTAV", "KLANG",
+                                         "LJUS", "STUDS", "KEDJA", "GLID", "PAN", "NIVÅ" };
     smith = s;
+    const auto lane = ArmColours::lane (smith);
+    auto& state = processor.apvts;
+
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        knobs[k].attach (state, sm::rid (smith, ids[k]), trU (names[k]));
+        knobs[k].slider.setColour (juce::Slider::rotarySliderFillColourId, lane);
+        knobs[k].repaint();
+    }
+
+    rateAttachment.reset();
+    teamAttachment.reset();
+    if (state.getParameter (sm::rid (smith, "takt")) != nullptr)
+        rateAttachment = std::make_unique<ComboAttachment> (state, sm::rid (smith, "takt"), rateBox);
+    if (state.getParameter (sm::rid (smith, "lag")) != nullptr)
+        teamAttachment = std::make_unique<ComboAttachment> (state, sm::rid (smith, "lag"), teamBox);
+
+    rateBox.setColour (juce::ComboBox::arrowColourId, lane);
+    teamBox.setColour (juce::ComboBox::arrowColourId, lane);
     repaint();
+}
+
+void SmedEditor::resized()
+{
+    auto inner = juce::Rectangle<int> (12, 10, juce::jmax (0, getWidth() - 24), juce::jmax (0, getHeight() - 20));
+    auto top = inner.removeFromTop (juce::jmin (24, inner.getHeight()));
+    smithDie.setBounds (top.removeFromRight (24));
+    top.removeFromRight (8);
+    teamBox.setBounds (top.removeFromRight (96));
+    top.removeFromRight (6);
+    rateBox.setBounds (top.removeFromRight (82));
+    inner.removeFromTop (8);
+
+    auto upper = inner.removeFromTop (inner.getHeight() / 2);
+    auto lower = inner;
+    const int upperWidth = upper.getWidth() / 6;
+    const int lowerWidth = lower.getWidth() / 7;
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        if (k < 6)
+            knobs[k].setBounds (upper.removeFromLeft (upperWidth));
+        else
+            knobs[k].setBounds (lower.removeFromLeft (lowerWidth));
+    }
 }
 
 void SmedEditor::paint (juce::Graphics& g)
 {
+    using namespace ArmColours;
     drawPanel (g, getLocalBounds(), {}, {});
+
+    const auto patch = processor.readPatch();
+    const auto& ring = patch.rings[smith];
+    const int w = getWidth();
+    const int th = juce::jmin (24, juce::jmax (0, getHeight() - 20));
+
+    g.setColour (ArmColours::lane (smith));
+    g.setFont (juce::Font (17.0f, juce::Font::bold));
+    g.drawText (tr ("SMED ") + juce::String (smith + 1), 14, 10, juce::jmax (0, w - 28), th,
+                juce::Justification::centredLeft, true);
+
+    // The names and the description are shown as they stand in either language.
+    const auto& materials = sm::materialNames();
+    const auto& hammers = sm::hammerNames();
+    const int mat = juce::jlimit (0, materials.size() - 1, ring.mat);
+    const int ham = juce::jlimit (0, hammers.size() - 1, ring.ham);
+    g.setColour (muted);
+    g.setFont (juce::Font (11.0f));
+    g.drawText (materials[mat] + trU (" · ") + hammers[ham] + trU ("  —  ") + sm::materialHelp()[mat], 92, 10,
+                juce::jmax (0, w - 356), th, juce::Justification::centredLeft, true);
 }

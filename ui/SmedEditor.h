@@ -1,10 +1,19 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "DiceButton.h"
+#include "Knob.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
 
 class FerrikProcessor;
 
-// The settings of the selected smith, at the top of the right column.
+// The settings of the selected smith, at the top of the right column: its
+// name in its lane colour, material and hammer, rate and team choosers, its
+// die and thirteen knobs. Selecting another smith rebinds and recolours the
+// same controls; nothing is rebuilt.
 class SmedEditor : public juce::Component
 {
 public:
@@ -15,10 +24,18 @@ public:
     int selectedSmith() const { return smith; }
 
     void paint (juce::Graphics&) override;
+    void resized() override;
+
+    using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+
+    juce::ComboBox rateBox, teamBox;
+    std::array<Knob, 13> knobs;
+    DiceButton smithDie;
 
 private:
     FerrikProcessor& processor;
     int smith = 0;
+    std::unique_ptr<ComboAttachment> rateAttachment, teamAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SmedEditor)
 };
