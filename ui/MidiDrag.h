@@ -4,13 +4,22 @@
 
 class FerrikProcessor;
 
-// The header's source for dragging the rings' patterns out as a MIDI file.
+// The header's "DRA MIDI" button: dragging out of it writes the four-bar
+// export of the rings once per gesture and offers that file to whatever the
+// pointer drops it on.
 class MidiDrag : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     explicit MidiDrag (FerrikProcessor&);
 
     void paint (juce::Graphics&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+    // A drag has started and not yet finished.
+    bool dragging = false;
 
 private:
     FerrikProcessor& processor;
