@@ -57,10 +57,14 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
     addAndMakeVisible (prevButton);
     addAndMakeVisible (nextButton);
 
-    // What the dice change in the forge comes with their own parameters'
-    // handling; the content rolls them.
-    allDice.onClick = [this] { allDice.roll(); };
-    loopDice.onClick = [this] { loopDice.roll(); };
+    allDice.onClick = [this] {
+        allDice.roll();
+        processor.randomiseForge();
+    };
+    loopDice.onClick = [this] {
+        loopDice.roll();
+        processor.newNoteLoops();
+    };
     allDice.setTooltip (trU ("Slumpa en helt ny smedja"));
     loopDice.setTooltip (trU ("Nya tonslingor, samma rytmer och ljud"));
     addAndMakeVisible (allDice);
