@@ -45,8 +45,10 @@ RingRow::RingRow (FerrikProcessor& p, int s) : processor (p), smith (s)
     if (state.getParameter (sm::rid (smith, "on")) != nullptr)
         onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
             state, sm::rid (smith, "on"), onButton);
+    // A press of the button switches the smith on or off and selects it; a
+    // change of the parameter from elsewhere only shows.
     onButton.onClick = [this] {
-        if (onSelect)
+        if (onButton.wasClickedByUser() && onSelect)
             onSelect (smith);
     };
     addAndMakeVisible (onButton);

@@ -14,6 +14,31 @@ const juce::StringArray& materialHelp();
 const juce::StringArray& hammerHelp();
 } // namespace sm
 
+// The smith's on button. Its attachment toggles it, click message and all,
+// whenever the parameter changes elsewhere (a preset, a die, the host);
+// wasClickedByUser() tells a press of the button itself (pointer, keyboard
+// or triggerClick) apart from those.
+class SmithButton : public juce::TextButton
+{
+public:
+    bool wasClickedByUser() const { return userClick; }
+
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        const juce::ScopedValueSetter<bool> user (userClick, true);
+        juce::TextButton::mouseUp (e);
+    }
+
+    void handleCommandMessage (int commandId) override
+    {
+        const juce::ScopedValueSetter<bool> user (userClick, true);
+        juce::TextButton::handleCommandMessage (commandId);
+    }
+
+private:
+    bool userClick = false;
+};
+
 // One compact row per smith below the rings: its on button, material and
 // hammer choosers, the effective hits, steps and rate, and the last note it
 // struck. A click on the row or its button selects the smith.
@@ -35,7 +60,7 @@ public:
     std::function<void (int)> onSelect;
     bool selected = false;
 
-    juce::TextButton onButton;
+    SmithButton onButton;
     juce::ComboBox materialBox, hammerBox;
     juce::Rectangle<float> infoArea;
 

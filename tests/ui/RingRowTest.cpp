@@ -68,11 +68,19 @@ TEST_F (RingRowTest, ClickingTheSmithButtonTogglesAndSelects)
     EXPECT_EQ (content().smedEditor.selectedSmith(), 1);
     EXPECT_TRUE (content().rows[1]->selected);
 
+    // Switching smiths on and off from elsewhere selects nothing.
+    processor.setParam ("r4_on", 0.0f);
+    processor.applyPreset (5);
+    processor.setParam ("r3_on", pv (processor.apvts, "r3_on") > 0.5f ? 0.0f : 1.0f);
+    pumpMessages();
+    EXPECT_EQ (content().selectedSmith, 1);
+
     // A click on the row itself selects without toggling.
     auto& row = *content().rows[3];
+    const float on = pv (processor.apvts, "r4_on");
     row.mouseDown (pointerAt (row, { 500.0f, 10.0f }));
     EXPECT_EQ (content().selectedSmith, 3);
-    EXPECT_GT (pv (processor.apvts, "r4_on"), 0.5f);
+    EXPECT_EQ (pv (processor.apvts, "r4_on"), on);
 }
 
 TEST (DiceButton, PipsOfFacesOneFourAndSix)
