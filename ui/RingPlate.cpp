@@ -9,18 +9,21 @@
 
 #include <cmath>
 
-juce::String RingView::keyText() const
+juce::String RingView::keyText() const { return keyText (processor.readPatch()); }
+juce::String RingView::countdownText() const { return countdownText (processor.readPatch()); }
+juce::String RingView::badgeText() const { return badgeText (processor.readPatch()); }
+
+juce::String RingView::keyText (const sm::SeqPatch& patch) const
 {
-    const auto patch = processor.readPatch();
     const int root = ((processor.engine.uiTranspose.load() + patch.grund) % 12 + 12) % 12;
     const auto& scales = sm::scaleNames();
     const auto scale = scales[juce::jlimit (0, scales.size() - 1, patch.skala)].toUpperCase().substring (0, 6);
     return sm::noteNames()[root] + " " + scale;
 }
 
-juce::String RingView::countdownText() const
+juce::String RingView::countdownText (const sm::SeqPatch& patch) const
 {
-    const int bars = processor.readPatch().ettan;
+    const int bars = patch.ettan;
     if (bars < 1)
         return {};
     const auto bar = (long) std::floor (processor.engine.uiBeat.load() * 0.25 + 1e-9);
@@ -28,7 +31,7 @@ juce::String RingView::countdownText() const
     return k == 1 ? juce::String ("ETTAN NU") : "ETTAN OM " + juce::String (k);
 }
 
-juce::String RingView::badgeText() const
+juce::String RingView::badgeText (const sm::SeqPatch& patch) const
 {
     switch (processor.engine.uiGesture.load())
     {
@@ -38,10 +41,10 @@ juce::String RingView::badgeText() const
         case 27: return sprak::trU ("HÄRDNING");
         default: break;
     }
-    return processor.readPatch().harda ? sprak::trU ("HÄRDAD") : juce::String();
+    return patch.harda ? sprak::trU ("HÄRDAD") : juce::String();
 }
 
-void RingView::paintPlate (juce::Graphics& g)
+void RingView::paintPlate (juce::Graphics& g, const sm::SeqPatch& patch)
 {
     using namespace ArmColours;
     const auto& engine = processor.engine;
@@ -54,7 +57,7 @@ void RingView::paintPlate (juce::Graphics& g)
     keyFont.setHorizontalScale (0.9f);
     g.setColour (text);
     g.setFont (keyFont);
-    g.drawText (keyText(), juce::Rectangle<float> (c.x - 75.0f, c.y - 46.0f, 150.0f, 52.0f),
+    g.drawText (keyText (patch), juce::Rectangle<float> (c.x - 75.0f, c.y - 46.0f, 150.0f, 52.0f),
                 juce::Justification::centredBottom, true);
 
     g.setFont (juce::Font (10.5f));
@@ -63,7 +66,7 @@ void RingView::paintPlate (juce::Graphics& g)
                 juce::Rectangle<float> (c.x - 75.0f, c.y + 6.0f, 150.0f, 14.0f), juce::Justification::centred, true);
 
     // Drawn as they stand in either language.
-    const auto countdown = countdownText();
+    const auto countdown = countdownText (patch);
     if (countdown.isNotEmpty())
     {
         g.setColour (countdown == "ETTAN NU" ? sodium : muted);
@@ -71,7 +74,7 @@ void RingView::paintPlate (juce::Graphics& g)
                     juce::Justification::centred, true);
     }
 
-    const auto badge = badgeText();
+    const auto badge = badgeText (patch);
     if (badge.isNotEmpty())
     {
         const juce::Rectangle<float> area (c.x - 46.0f, c.y - 65.0f, 92.0f, 18.0f);

@@ -297,5 +297,5 @@ void RingView::paint (juce::Graphics& g)
         fillDot (g, { s.x, s.y }, 2.6f * (1.0f - 0.6f * t));
     }
 
-    paintPlate (g);
+    paintPlate (g, patch);
 }

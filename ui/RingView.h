@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Patch.h"
 #include "Spark.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -61,7 +62,10 @@ private:
     // Pointer angle in turns, 0 at twelve o'clock growing clockwise, in [0, 1).
     double turnsOf (juce::Point<float> p) const;
     void endDrag();
-    void paintPlate (juce::Graphics&);
+    void paintPlate (juce::Graphics&, const sm::SeqPatch&);
+    juce::String keyText (const sm::SeqPatch&) const;
+    juce::String countdownText (const sm::SeqPatch&) const;
+    juce::String badgeText (const sm::SeqPatch&) const;
 
     FerrikProcessor& processor;
     juce::RangedAudioParameter* dragParam = nullptr;
