@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+// The main of the test binaries that build components (editor, language).
 // JUCE's message manager must exist for components. The settings file lives
 // under HOME: every test of this binary sees a fresh temporary one, never the
 // user's.
