@@ -88,16 +88,22 @@ void FerrikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
     bpm = std::clamp (bpm, 20.0, 400.0);
 
+    // The messages are read in place: turning a long sysex into a juce::MidiMessage
+    // would allocate on the audio thread.
     midiEvents.clear();
     for (const auto metadata : midi)
     {
         if (midiEvents.size() == midiEvents.capacity())
             break; // a flood beyond the reserved room is dropped rather than allocated for
-        const auto msg = metadata.getMessage();
-        if (msg.isNoteOn())
-            midiEvents.push_back ({ metadata.samplePosition, msg.getNoteNumber(), msg.getFloatVelocity(), true });
-        else if (msg.isNoteOff())
-            midiEvents.push_back ({ metadata.samplePosition, msg.getNoteNumber(), msg.getFloatVelocity(), false });
+        if (metadata.numBytes < 3)
+            continue;
+        const auto* bytes = metadata.data;
+        const int type = bytes[0] & 0xf0;
+        if (type != 0x90 && type != 0x80)
+            continue;
+        const int velocity = std::min ((int) bytes[2], 127);
+        const bool on = type == 0x90 && velocity > 0; // a note-on of velocity 0 is a release
+        midiEvents.push_back ({ metadata.samplePosition, (int) bytes[1], (float) velocity * (1.0f / 127.0f), on });
     }
     const int numEvents = (int) midiEvents.size();
     // An instrument hands no MIDI back. The LV2 wrapper would copy whatever is
