@@ -3,6 +3,7 @@
 #include "FerrikEditor.h"
 
 #include <algorithm>
+#include <cmath>
 
 FerrikProcessor::FerrikProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -63,22 +64,28 @@ void FerrikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     double ppq = freePpq;
     double bpm = 128.0;
     bool playing = true;
-    if (auto* playHead = getPlayHead())
+    if (auto* head = getPlayHead())
     {
         if (hostReported)
         {
             bpm = hostBpm;
             playing = hostPlaying;
         }
-        if (const auto pos = playHead->getPosition())
+        if (const auto pos = head->getPosition())
         {
-            bpm = pos->getBpm().orFallback (128.0);
+            // A value that is not a finite number (or a position beyond any song)
+            // counts as missing: one bad report must not poison the running clock.
+            const auto usable = [] (double v, double limit) { return std::isfinite (v) && std::abs (v) < limit; };
+            const auto hostTempo = pos->getBpm();
+            bpm = hostTempo && std::isfinite (*hostTempo) ? *hostTempo : 128.0;
             playing = pos->getIsPlaying();
             if (playing)
             {
-                if (const auto beat = pos->getPpqPosition())
+                const auto beat = pos->getPpqPosition();
+                const auto frame = pos->getTimeInSamples();
+                if (beat && usable (*beat, maxBeat))
                     ppq = *beat;
-                else if (const auto frame = pos->getTimeInSamples())
+                else if (! beat && frame && usable ((double) *frame * bpm / (60.0 * sampleRate), maxBeat))
                     ppq = (double) *frame * bpm / (60.0 * sampleRate);
             }
             hostReported = true;
@@ -88,51 +95,83 @@ void FerrikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
     bpm = std::clamp (bpm, 20.0, 400.0);
 
-    // The messages are read in place: turning a long sysex into a juce::MidiMessage
-    // would allocate on the audio thread.
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : left;
+    const Block block { left, right, ppq, bpm, playing, sampleRate,
+                        left != right ? readPatch() : sm::SeqPatch {}, left != right };
+
+    // MIDI notes become engine records, read in place: turning a long sysex into
+    // a juce::MidiMessage would allocate on the audio thread. When a flood fills
+    // the reserved room, the block is rendered up to the note that does not fit
+    // and collecting starts again from there, so no note is lost and nothing is
+    // allocated; a record's sample counts from the start of its part.
     midiEvents.clear();
+    int partStart = 0;
     for (const auto metadata : midi)
     {
-        if (midiEvents.size() == midiEvents.capacity())
-            break; // a flood beyond the reserved room is dropped rather than allocated for
         if (metadata.numBytes < 3)
             continue;
         const auto* bytes = metadata.data;
         const int type = bytes[0] & 0xf0;
         if (type != 0x90 && type != 0x80)
             continue;
+        if (midiEvents.size() == midiEvents.capacity())
+        {
+            if (partStart >= n)
+                break; // notes beyond the block's end are never played anyway
+            // At least one sample per part, so a flood on a single sample still moves on.
+            const int partEnd = std::clamp (metadata.samplePosition, partStart + 1, n);
+            renderPart (block, partStart, partEnd);
+            partStart = partEnd;
+            midiEvents.clear();
+        }
         const int velocity = std::min ((int) bytes[2], 127);
         const bool on = type == 0x90 && velocity > 0; // a note-on of velocity 0 is a release
-        midiEvents.push_back ({ metadata.samplePosition, (int) bytes[1], (float) velocity * (1.0f / 127.0f), on });
+        midiEvents.push_back ({ std::max (metadata.samplePosition - partStart, 0), (int) bytes[1],
+                                (float) velocity * (1.0f / 127.0f), on });
     }
-    const int numEvents = (int) midiEvents.size();
+    if (partStart < n)
+        renderPart (block, partStart, n);
+
     // An instrument hands no MIDI back. The LV2 wrapper would copy whatever is
     // left onto the atom output, whose buffer is sized for parameter messages:
     // a few hundred notes in one block would overrun it.
     midi.clear();
 
-    float* left = buffer.getWritePointer (0);
-    float* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : left;
-    if (left != right)
+    freePpq = ppq + n * bpm / (60.0 * sampleRate);
+}
+
+void FerrikProcessor::renderPart (const Block& block, int from, int to)
+{
+    const auto beatAt = [&block] (int sample) { return block.ppq + sample * block.bpm / (60.0 * block.sampleRate); };
+    auto* events = midiEvents.data();
+    const int numEvents = (int) midiEvents.size();
+
+    if (block.stereo)
     {
-        renderEngine (readPatch(), bpm, ppq, playing, left, right, n, midiEvents.data(), numEvents);
-    }
-    else
-    {
-        const int chunk = (int) scratch.size();
-        for (int o = 0; o < n; o += chunk)
-        {
-            const int m = std::min (chunk, n - o);
-            std::fill (scratch.begin(), scratch.begin() + m, 0.0f);
-            const double beat = ppq + o * bpm / (60.0 * sampleRate);
-            renderEngine (readPatch(), bpm, beat, playing, left + o, scratch.data(), m,
-                          midiEvents.data(), o == 0 ? numEvents : 0);
-            for (int i = 0; i < m; ++i)
-                left[o + i] = (left[o + i] + scratch[(size_t) i]) * 0.5f;
-        }
+        renderEngine (block.patch, block.bpm, beatAt (from), block.playing, block.left + from, block.right + from,
+                      to - from, events, numEvents);
+        return;
     }
 
-    freePpq = ppq + n * bpm / (60.0 * sampleRate);
+    // One channel, or both channels on the same memory: render through the scratch
+    // buffer in chunks, each with a fresh snapshot and the notes that fall inside
+    // it, and keep the average of left and right.
+    const int chunk = (int) scratch.size();
+    int first = 0;
+    for (int o = from; o < to; o += chunk)
+    {
+        const int m = std::min (chunk, to - o);
+        int last = first;
+        while (last < numEvents && events[last].sample < o - from + m)
+            events[last++].sample -= o - from; // each record goes to one chunk, counted from its start
+        std::fill (scratch.begin(), scratch.begin() + m, 0.0f);
+        renderEngine (readPatch(), block.bpm, beatAt (o), block.playing, block.left + o, scratch.data(), m,
+                      events + first, last - first);
+        for (int i = 0; i < m; ++i)
+            block.left[o + i] = (block.left[o + i] + scratch[(size_t) i]) * 0.5f;
+        first = last;
+    }
 }
 
 void FerrikProcessor::renderEngine (const sm::SeqPatch& patch, double bpm, double ppq, bool playing,

@@ -73,6 +73,22 @@ public:
     EngineCallTap* tap = nullptr;
 
 private:
+    // One block's outputs and transport, shared by the parts a MIDI flood splits it into.
+    struct Block
+    {
+        float* left;
+        float* right;        // equal to left for one channel or shared channels
+        double ppq, bpm;
+        bool playing;
+        double sampleRate;
+        sm::SeqPatch patch;  // the block's snapshot when stereo; mono chunks take their own
+        bool stereo;
+    };
+
+    // Host positions beyond this many beats are treated as missing.
+    static constexpr double maxBeat = 1.0e12;
+
+    void renderPart (const Block& block, int from, int to);
     void renderEngine (const sm::SeqPatch& patch, double bpm, double ppq, bool playing,
                        float* left, float* right, int n, const sm::MidiEv* events, int numEvents);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -90,6 +93,11 @@ TEST (ProcessorTransport, HostPositionsAndTempoClamps)
         { {}, true, 3.0, 128, true, 3.0 },          // no tempo: 128
         { 90.0, false, 9.0, 90, false, 0.0 },       // stopped: the running position, not the host's
         { 110.0, true, {}, 110, true, 0.0 },        // tempo but no beat: the running position
+        { std::nan (""), true, 7.5, 128, true, 7.5 },   // a tempo that is no number counts as none
+        { HUGE_VAL, true, 7.5, 128, true, 7.5 },
+        { 120.0, true, std::nan (""), 120, true, 0.0 }, // so does such a position, and one beyond any song
+        { 120.0, true, -HUGE_VAL, 120, true, 0.0 },
+        { 120.0, true, 1e300, 120, true, 0.0 },
     };
     for (const auto& c : cases)
     {
@@ -216,12 +224,73 @@ TEST (ProcessorMidi, NotesBecomeEngineRecords)
     EXPECT_TRUE (rig.run (16).events.empty());
 }
 
-TEST (ProcessorMidi, AFloodBeyondTheReservedRoomIsCutNotAllocated)
+// Beyond the 1024 reserved records a block is rendered in parts, each starting
+// at the first note that did not fit: every note arrives, on its own sample.
+TEST (ProcessorMidi, AFloodIsRenderedInPartsAndLosesNoNote)
 {
     Rig rig (false);
-    for (int i = 0; i < 1500; ++i)
-        rig.midi.addEvent (juce::MidiMessage::noteOn (1, 40 + i % 40, (juce::uint8) 100), i % 256);
-    EXPECT_EQ (rig.run (256).events.size(), 1024u);
+    std::vector<int> sent;
+    for (int i = 0; i < 2500; ++i)
+    {
+        rig.midi.addEvent (juce::MidiMessage::noteOn (1, 24 + i % 100, (juce::uint8) 100), (i * 7) % 300);
+        sent.push_back ((i * 7) % 300);
+    }
+    std::sort (sent.begin(), sent.end());
+    rig.run (300);
+
+    ASSERT_EQ (rig.rec.calls.size(), 3u);
+    std::vector<int> arrived;
+    int offset = 0;
+    for (const auto& call : rig.rec.calls)
+    {
+        EXPECT_DOUBLE_EQ (call.beat, beatsIn (offset, 128));
+        for (const auto& ev : call.events)
+            arrived.push_back (offset + ev.sample);
+        offset += call.numSamples;
+    }
+    EXPECT_EQ (offset, 300);
+    EXPECT_EQ (rig.rec.calls[0].events.size(), 1024u);
+    EXPECT_EQ (arrived, sent);
+    EXPECT_DOUBLE_EQ (rig.run (10).beat, beatsIn (300, 128));
+}
+
+// A flood on one sample moves on a sample per 1024 notes rather than drop any.
+TEST (ProcessorMidi, AFloodOnOneSampleArrivesASampleLaterPerPart)
+{
+    Rig rig (false);
+    for (int i = 0; i < 2100; ++i)
+        rig.midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    rig.midi.addEvent (juce::MidiMessage::noteOff (1, 25), 40);
+    rig.run (64);
+    ASSERT_EQ (rig.rec.calls.size(), 3u);
+    const int lengths[] = { 1, 1, 62 };
+    const size_t counts[] = { 1024, 1024, 53 };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (rig.rec.calls[i].numSamples, lengths[i]);
+        EXPECT_EQ (rig.rec.calls[i].events.size(), counts[i]);
+        EXPECT_EQ (rig.rec.calls[i].events.front().sample, 0);
+    }
+    EXPECT_EQ (rig.rec.calls[2].events.back().sample, 38); // the release at 40, counted from sample 2
+    EXPECT_FALSE (rig.rec.calls[2].events.back().on);
+}
+
+// A mono block longer than one chunk hands every note to the chunk it falls in.
+TEST (ProcessorMidi, MonoChunksEachGetTheirOwnNotes)
+{
+    Rig rig (false);
+    rig.midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    rig.midi.addEvent (juce::MidiMessage::noteOn (1, 25, (juce::uint8) 100), 3000);
+    rig.midi.addEvent (juce::MidiMessage::noteOff (1, 25), 4999);
+    rig.run (5000, 1);
+    ASSERT_EQ (rig.rec.calls.size(), 3u);
+    ASSERT_EQ (rig.rec.calls[0].events.size(), 1u);
+    EXPECT_EQ (rig.rec.calls[0].events[0].sample, 10);
+    ASSERT_EQ (rig.rec.calls[1].events.size(), 1u);
+    EXPECT_EQ (rig.rec.calls[1].events[0].sample, 3000 - 2048);
+    ASSERT_EQ (rig.rec.calls[2].events.size(), 1u);
+    EXPECT_EQ (rig.rec.calls[2].events[0].sample, 4999 - 4096);
+    EXPECT_FALSE (rig.rec.calls[2].events[0].on);
 }
 
 TEST (ProcessorIdentity, WhatTheHostSees)
