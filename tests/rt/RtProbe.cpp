@@ -79,6 +79,9 @@ Next<int (*) (pthread_cond_t*, pthread_mutex_t*)> nextCondWait { "pthread_cond_w
 Next<int (*) (pthread_cond_t*, pthread_mutex_t*, const timespec*)> nextCondTimedwait { "pthread_cond_timedwait" };
 Next<int (*) (pthread_cond_t*, pthread_mutex_t*, clockid_t, const timespec*)> nextCondClockwait { "pthread_cond_clockwait" };
 Next<int (*) (sem_t*)> nextSemWait { "sem_wait" };
+Next<int (*) (sem_t*, const timespec*)> nextSemTimedwait { "sem_timedwait" };
+Next<int (*) (pthread_mutex_t*, clockid_t, const timespec*)> nextMutexClocklock { "pthread_mutex_clocklock" };
+Next<unsigned (*) (unsigned)> nextSleep { "sleep" };
 Next<int (*) (const timespec*, timespec*)> nextNanosleep { "nanosleep" };
 Next<int (*) (clockid_t, int, const timespec*, timespec*)> nextClockNanosleep { "clock_nanosleep" };
 Next<int (*) (useconds_t)> nextUsleep { "usleep" };
@@ -89,6 +92,7 @@ __attribute__ ((constructor)) void resolveEarly()
     nextMutexLock.get(); nextMutexTrylock.get(); nextMutexTimedlock.get();
     nextRdlock.get(); nextWrlock.get();
     nextCondWait.get(); nextCondTimedwait.get(); nextCondClockwait.get(); nextSemWait.get();
+    nextSemTimedwait.get(); nextMutexClocklock.get(); nextSleep.get();
     nextNanosleep.get(); nextClockNanosleep.get(); nextUsleep.get(); nextYield.get();
 
     void* frames[4];
@@ -161,12 +165,15 @@ int pthread_mutex_trylock (pthread_mutex_t* m) { note (lock, "pthread_mutex_tryl
 int pthread_mutex_timedlock (pthread_mutex_t* m, const timespec* t) { note (lock, "pthread_mutex_timedlock"); return nextMutexTimedlock.get() (m, t); }
 int pthread_rwlock_rdlock (pthread_rwlock_t* l) { note (lock, "pthread_rwlock_rdlock"); return nextRdlock.get() (l); }
 int pthread_rwlock_wrlock (pthread_rwlock_t* l) { note (lock, "pthread_rwlock_wrlock"); return nextWrlock.get() (l); }
+int pthread_mutex_clocklock (pthread_mutex_t* m, clockid_t c, const timespec* t) { note (lock, "pthread_mutex_clocklock"); return nextMutexClocklock.get() (m, c, t); }
 int sem_wait (sem_t* s) { note (lock, "sem_wait"); return nextSemWait.get() (s); }
+int sem_timedwait (sem_t* s, const timespec* t) { note (lock, "sem_timedwait"); return nextSemTimedwait.get() (s, t); }
 int pthread_cond_wait (pthread_cond_t* c, pthread_mutex_t* m) { note (wait, "pthread_cond_wait"); return nextCondWait.get() (c, m); }
 int pthread_cond_timedwait (pthread_cond_t* c, pthread_mutex_t* m, const timespec* t) { note (wait, "pthread_cond_timedwait"); return nextCondTimedwait.get() (c, m, t); }
 int pthread_cond_clockwait (pthread_cond_t* c, pthread_mutex_t* m, clockid_t k, const timespec* t) { note (wait, "pthread_cond_clockwait"); return nextCondClockwait.get() (c, m, k, t); }
 int nanosleep (const timespec* t, timespec* rem) { note (wait, "nanosleep"); return nextNanosleep.get() (t, rem); }
 int clock_nanosleep (clockid_t c, int flags, const timespec* t, timespec* rem) { note (wait, "clock_nanosleep"); return nextClockNanosleep.get() (c, flags, t, rem); }
+unsigned sleep (unsigned s) { note (wait, "sleep"); return nextSleep.get() (s); }
 int usleep (useconds_t us) { note (wait, "usleep"); return nextUsleep.get() (us); }
 int sched_yield() { note (wait, "sched_yield"); return nextYield.get()(); }
 }
