@@ -44,6 +44,10 @@ void FerrikProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (length <= 0 || length > (juce::int64) sizeInBytes - 8)
         return;
 
+    // JUCE's strings and XML parser trust the encoding: a broken UTF-8 sequence
+    // would make the parser read past the end of the text. Such a blob is refused.
+    if (! juce::CharPointer_UTF8::isValidString (bytes + 8, (int) length))
+        return;
     const auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + 8, (int) length));
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
         return;

@@ -117,6 +117,10 @@ TEST (State, DamagedBlobsChangeNothing)
         { "garbage", blobOf ("\x01\x02 not xml at all <<<") },
         { "wrong root", blobOf (goodXml.replace ("FERRIK", "VERKSTAN")) },
         { "empty", juce::MemoryBlock() },
+        // Text that is not UTF-8: a stray byte inside, a sequence cut off at the end
+        // (the parser would read past the text; the sanitizer build sees that).
+        { "stray byte", withBytes ([] (auto& b) { static_cast<unsigned char*> (b.getData())[b.getSize() / 2] = 0xff; }) },
+        { "cut-off sequence", withBytes ([] (auto& b) { static_cast<unsigned char*> (b.getData())[b.getSize() - 2] = 0xf0; }) },
     };
     for (const auto& [name, blob] : cases)
     {
