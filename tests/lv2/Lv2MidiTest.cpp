@@ -42,11 +42,12 @@ TEST (Lv2Midi, NotesNeverComeBackOutAndTheSequenceFitsTheAnnouncedBuffer)
     }
 }
 
-// A block with more than 1024 note messages: the processor keeps the first
-// 1024 and drops the rest (it has room for 1024 and allocates nothing more on
-// the audio thread). A loud keyboard note as the 1025th message changes
-// nothing; as the 1024th it sounds.
-TEST (Lv2Midi, AFloodKeepsTheFirst1024NotesOfTheBlock)
+// A block with more than 1024 note messages: the processor has room for 1024
+// records and allocates nothing more on the audio thread, so it renders the
+// block in parts and loses no note. A loud keyboard note after 1024 releases
+// on the same sample still sounds (a sample later); as the 1024th it sounds
+// exactly as it does alone.
+TEST (Lv2Midi, AFloodLosesNoNote)
 {
     // Each three-byte MIDI event takes 24 bytes of the input sequence, so
     // 1025 notes need more than the 14888 bytes the plug-in announces.
@@ -73,7 +74,7 @@ TEST (Lv2Midi, AFloodKeepsTheFirst1024NotesOfTheBlock)
 
     const auto rings = render (1024, false);
     EXPECT_EQ (render (0, false), rings) << "releases of note 0 must change nothing";
-    EXPECT_EQ (render (1024, true), rings) << "the 1025th note message must be dropped";
+    EXPECT_NE (render (1024, true), rings) << "the 1025th note message must sound";
     const auto played = render (1023, true);
     EXPECT_EQ (render (0, true), played);
     EXPECT_NE (played, rings) << "the 1024th note message must sound";
