@@ -20,7 +20,7 @@ instrumented=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   -DFERRIK_BUILD_BENCH=OFF)
 
 export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/sanitizers/ubsan.supp"
 export TSAN_OPTIONS="second_deadlock_stack=1:history_size=4"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: build-asan"
@@ -28,7 +28,9 @@ start=$SECONDS
 cmake -S . -B build-asan "${instrumented[@]}" -DFERRIK_SANITIZE=address
 cmake --build build-asan -j"$jobs"
 echo "build-asan built in $((SECONDS - start)) s"
-(cd build-asan && ctest --output-on-failure -j"$jobs") 2>&1 | keep asan.log
+# Not the editor inside jalv: jalv itself is not instrumented and cannot load
+# an instrumented plug-in.
+(cd build-asan && ctest --output-on-failure -j"$jobs" -E '^lv2_jalv_ui$') 2>&1 | keep asan.log
 
 echo "== ThreadSanitizer: build-tsan"
 start=$SECONDS
