@@ -29,7 +29,7 @@ public:
     int length() const { return n; }
     int writeIndex() const { return write; }
 
-private:
+    // State, also run by the engine's run kernels.
     float* lineL = nullptr;
     float* lineR = nullptr;
     int n = 0;

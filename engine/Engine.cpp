@@ -1,5 +1,6 @@
 #include "Engine.h"
 
+#include "Denormals.h"
 #include "Limiter.h"
 #include "Materials.h"
 #include "Rings.h"
@@ -68,12 +69,27 @@ void Engine::reset()
     volume = 0.7f;
 }
 
+bool Engine::setCpuPath (CpuPath newPath)
+{
+    if (! cpuSupports (newPath))
+        return false;
+    path = newPath;
+    kernels = &kernelsFor (path);
+    for (auto& v : voices)
+    {
+        std::fill (std::begin (v.levelLanes), std::end (v.levelLanes), 0.0f);
+        v.levelLanes[0] = 1000.0f * v.level;
+    }
+    return true;
+}
+
 void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playing,
                       float* outL, float* outR, int numSamples,
                       const MidiEv* events, int numEvents)
 {
     if (numSamples <= 0)
         return;
+    const ScopedFlushDenormals flushDenormals;
     uiBeat.store (beat);
     uiBpm.store (bpm);
     uiPlaying.store (playing);
@@ -83,47 +99,65 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
     const float k = std::exp (-1.0f / (0.03f * (float) sampleRate));
     const float glowTarget = held[26] ? 1.0f : patch.glod;
     const int echoDelay = DubEcho::delaySamples (patch.ekotid, bpm, sampleRate, echo.length());
+    const std::int64_t start = clock;
     int next = 0;
+    int ringNext[4] = {};   // first sample at which each smith's step may change
+    bool still = false;     // glow and volume have reached their fixed points
 
-    for (int i = 0; i < numSamples; ++i)
+    auto smooth = [&]
     {
-        while (next < numEvents && events[next].sample <= i)
-            handleMidi (events[next++], patch);
-
+        if (still)
+            return;
+        const float g = glow, v = volume;
         glow += (glowTarget - glow) * (1.0f - k);
         volume += (patch.gain - volume) * (1.0f - k);
+        still = glow == g && volume == v;
+    };
 
-        if (playing)
+    for (int i = 0; i < numSamples;)
+    {
+        // The sample on which something may happen: MIDI, smoothing, ring
+        // clocks and queued strikes, in this order.
+        clock = start + i;
+        bool midi = false;
+        while (next < numEvents && events[next].sample <= i)
         {
-            const double b = beat + i * beatsPerSample;
-            for (int s = 0; s < 4; ++s)
-                runRing (s, patch, b, beatsPerSample);
+            handleMidi (events[next++], patch);
+            midi = true;   // the storm gesture changes every step length
         }
+        smooth();
+        glowRun[0] = glow;
+        volumeRun[0] = volume;
+        if (playing)
+            for (int s = 0; s < 4; ++s)
+                if (midi || i >= ringNext[s])
+                {
+                    runRing (s, patch, beat + i * beatsPerSample, beatsPerSample);
+                    ringNext[s] = nextStepChange (s, patch, beat, beatsPerSample, i, numSamples);
+                }
         firePending (patch);
 
-        float L = 0.0f, R = 0.0f;
-        for (auto& v : voices)
-            if (v.active)
-                v.render (L, R);
-
-        if (patch.sympati > 0.001f)
+        // The samples after it on which nothing can happen but rendering.
+        int end = std::min (numSamples, i + maxRun);
+        if (next < numEvents)
+            end = std::min (end, std::max (events[next].sample, i + 1));
+        if (playing)
+            for (int s = 0; s < 4; ++s)
+                end = std::min (end, ringNext[s]);
+        for (int q = 0; q < pendingCount; ++q)
+            end = (int) std::min<std::int64_t> (end, std::max<std::int64_t> (pending[q].due - start, i + 1));
+        const int n = end - i;
+        for (int j = 1; j < n; ++j)
         {
-            const float answer = sympathy.process ((L + R) * 0.5f * patch.sympati * 0.6f);
-            L += answer;
-            R += answer;
+            smooth();
+            glowRun[j] = glow;
+            volumeRun[j] = volume;
         }
-        sub.process (L, R, patch.sub);
-        sparks.process (L, R);
-        hearth.setGlow (glow);
-        L = hearth.process (L);
-        R = hearth.process (R);
-        echo.process (L, R, patch.eko, echoDelay);
-        room.process (L, R, patch.rum);
 
-        outL[i] = limit (L * volume);
-        outR[i] = limit (R * volume);
-        ++clock;
+        renderRun (patch, n, outL + i, outR + i, echoDelay);
+        i = end;
     }
+    clock = start + numSamples;
 
     for (int s = 0; s < 4; ++s)
     {
@@ -132,6 +166,28 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
     }
     uiTranspose.store (transpose);
     uiGesture.store (held[27] ? 27 : held[26] ? 26 : held[25] ? 25 : held[24] ? 24 : -1);
+}
+
+// Voices, then every effect, each over the whole run.
+void Engine::renderRun (const SeqPatch& patch, int n, float* outL, float* outR, int echoDelay)
+{
+    const Kernels& kern = *kernels;
+    kern.clearMix (mix, n);
+    for (auto& v : voices)
+        if (v.active)
+            v.renderRun (mix, n, kern, voiceScratch);
+    kern.finishMix (mix, n);
+
+    float* L = mix.L;
+    float* R = mix.R;
+    if (patch.sympati > 0.001f)
+        kern.sympathy (sympathy, L, R, n, patch.sympati);
+    kern.sub (sub, L, R, n, patch.sub);
+    kern.sparks (sparks, L, R, n);
+    kern.hearth (hearth, glowRun, L, R, n);
+    kern.echo (echo, L, R, n, patch.eko, echoDelay);
+    kern.room (room, L, R, n, patch.rum);
+    kern.output (L, R, volumeRun, outL, outR, n);
 }
 
 void Engine::handleMidi (const MidiEv& ev, const SeqPatch& patch)
@@ -215,10 +271,9 @@ void Engine::playKey (const MidiEv& ev, const SeqPatch& patch)
     flash[smith] = 1.0f;
 }
 
-void Engine::runRing (int smith, const SeqPatch& patch, double b, double beatsPerSample)
+Engine::StepPos Engine::stepAt (int smith, const SeqPatch& patch, double b) const
 {
-    const RingPatch& ring = patch.rings[smith];
-    double r = rateBeats (ring.takt);
+    double r = rateBeats (patch.rings[smith].takt);
     if (held[25])
         r *= 0.5;   // storm: every step half as long
 
@@ -235,23 +290,67 @@ void Engine::runRing (int smith, const SeqPatch& patch, double b, double beatsPe
         period = (std::int64_t) std::floor (b * 0.0625 + 1e-9);
     }
     const double x = local / r;
-    const auto step = (std::int64_t) std::floor (x + 1e-6);
-    if (step == lastStep[smith] && period == lastPeriod[smith])
+    return { (std::int64_t) std::floor (x + 1e-6), period, x };
+}
+
+void Engine::runRing (int smith, const SeqPatch& patch, double b, double beatsPerSample)
+{
+    const RingPatch& ring = patch.rings[smith];
+    const StepPos pos = stepAt (smith, patch, b);
+    if (pos.step == lastStep[smith] && pos.period == lastPeriod[smith])
         return;
-    lastStep[smith] = step;
-    lastPeriod[smith] = period;
+    lastStep[smith] = pos.step;
+    lastPeriod[smith] = pos.period;
 
     // A jump into the later part of a step marks it as seen without striking.
-    if (! ring.on || x - (double) step > 0.3)
+    if (! ring.on || pos.x - (double) pos.step > 0.3)
         return;
-    const rings::StepInfo info = rings::info (smith, (long) step, (long) period, patch);
+    const rings::StepInfo info = rings::info (smith, (long) pos.step, (long) pos.period, patch);
     if (! info.hit || ! info.plays)
         return;
+    double r = rateBeats (ring.takt);
+    if (held[25])
+        r *= 0.5;
     if (held[24] && b - 4.0 * std::floor (b / 4.0) > r * 0.5)
         return;   // quench: only hits within half a step after a bar line
 
     const float note = (float) (rings::hitNote (smith, info, patch) + transpose);
     hitRing (smith, note, info.velocity, info.loopPos, patch, (float) (r / beatsPerSample), true);
+}
+
+// The first sample after from at which smith's step or period differs from
+// the ones runRing stored on sample from (numSamples if none does). The beat
+// grows with the sample index and both the period and the step within it
+// follow it monotonically, so a step once left never comes back within the
+// block: the change can be bracketed by doubling and found by halving.
+int Engine::nextStepChange (int smith, const SeqPatch& patch, double beat, double beatsPerSample,
+                            int from, int numSamples) const
+{
+    if (! std::isfinite (beatsPerSample))
+        return from + 1;
+    auto unchanged = [&] (int j)
+    {
+        const StepPos pos = stepAt (smith, patch, beat + j * beatsPerSample);
+        return pos.step == lastStep[smith] && pos.period == lastPeriod[smith];
+    };
+    int lo = from, hi = from + 1;
+    for (int stride = 1; hi < numSamples && unchanged (hi); stride *= 2)
+    {
+        lo = hi;
+        hi = lo + stride;
+    }
+    if (hi >= numSamples)
+    {
+        if (lo >= numSamples - 1 || unchanged (numSamples - 1))
+            return numSamples;
+        hi = numSamples - 1;
+    }
+    while (hi - lo > 1)
+    {
+        const int mid = lo + (hi - lo) / 2;
+        (unchanged (mid) ? lo : hi) = mid;
+    }
+    return hi;
 }
 
 void Engine::firePending (const SeqPatch& patch)

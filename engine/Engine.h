@@ -2,6 +2,7 @@
 
 #include "DubEcho.h"
 #include "Hearth.h"
+#include "Kernels.h"
 #include "Patch.h"
 #include "Room.h"
 #include "Sparks.h"
@@ -17,6 +18,8 @@
 // patch snapshot, the host transport and the block's MIDI notes. Per sample
 // it consumes due MIDI, smooths glow and volume, runs the four ring clocks,
 // fires queued re-strikes, renders the 32 voices and runs the effect chain.
+// Samples on which none of the first four can do anything are rendered in
+// runs (see Kernels.h), in that same order for every sample.
 
 namespace sm
 {
@@ -69,6 +72,11 @@ public:
 
     double getSampleRate() const { return sampleRate; }
 
+    // The inner loops in use: the best path of this CPU unless set here
+    // (tests and benchmarks compare them). False if the CPU lacks the path.
+    bool setCpuPath (CpuPath);
+    CpuPath cpuPath() const { return path; }
+
     // Read-only views of the audio thread's state.
     const Voice& voice (int index) const { return voices[index]; }
     int pendingSize() const { return pendingCount; }
@@ -98,7 +106,15 @@ private:
     void handleMidi (const MidiEv& ev, const SeqPatch& patch);
     void retranspose (int grund);
     void playKey (const MidiEv& ev, const SeqPatch& patch);
+    struct StepPos
+    {
+        std::int64_t step, period;
+        double x;   // the beat position in steps since the period began
+    };
+    StepPos stepAt (int smith, const SeqPatch& patch, double b) const;
     void runRing (int smith, const SeqPatch& patch, double b, double beatsPerSample);
+    int nextStepChange (int smith, const SeqPatch& patch, double beat, double beatsPerSample, int from, int numSamples) const;
+    void renderRun (const SeqPatch& patch, int n, float* outL, float* outR, int echoDelay);
     void firePending (const SeqPatch& patch);
     int chooseVoice (int smith) const;
     VoiceStart strikeFor (int smith, float note, float velocity, const SeqPatch& patch);
@@ -131,6 +147,13 @@ private:
 
     float glow = 0.5f;
     float volume = 0.7f;
+
+    CpuPath path = bestCpuPath();
+    const Kernels* kernels = &kernelsFor (path);
+    VoiceMix mix {};
+    VoiceScratch voiceScratch {};
+    alignas (64) float glowRun[maxRun] {};
+    alignas (64) float volumeRun[maxRun] {};
 };
 
 } // namespace sm

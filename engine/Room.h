@@ -25,7 +25,7 @@ public:
 
     int length (int k) const { return len[k]; }
 
-private:
+    // State, also run by the engine's run kernels.
     float* line[lines] {};
     int len[lines] {};
     int pos[lines] {};

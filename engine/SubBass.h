@@ -31,7 +31,6 @@ public:
     // Adds one sample at level amount (0..1) to both channels.
     void process (float& L, float& R, float amount);
 
-private:
     double sampleRate = 48000.0;
 };
 

@@ -242,7 +242,7 @@ float Voice::excitation()
     return x * velocity;
 }
 
-void Voice::render (float& L, float& R)
+void Voice::glideStep()
 {
     if (glideRate > 0.0f && ++glideTick >= 32)
     {
@@ -253,11 +253,10 @@ void Voice::render (float& L, float& R)
         if (std::fabs (freq - targetFreq) < 0.01f)
             glideRate = 0.0f;
     }
+}
 
-    const float x = excPos < excLen ? excitation() : 0.0f;
-    if (holdLeft > -(1 << 30))   // only its sign matters once the hold is over
-        --holdLeft;
-
+void Voice::dipStep()
+{
     if (dipIn == 0)
     {
         // Dipped in water: every mode now dies within ((1 - hardening) 0.25 + 0.03) s.
@@ -269,6 +268,15 @@ void Voice::render (float& L, float& R)
     {
         --dipIn;
     }
+}
+
+void Voice::render (float& L, float& R)
+{
+    glideStep();
+    const float x = excPos < excLen ? excitation() : 0.0f;
+    if (holdLeft > -(1 << 30))   // only its sign matters once the hold is over
+        --holdLeft;
+    dipStep();
 
     // z <- radius e^{i w} z + inGain x, read out on its imaginary part.
     const f4 xv = splat4 (x);
@@ -293,15 +301,10 @@ void Voice::render (float& L, float& R)
 
     if (hiss > 1e-4f)
     {
-        // The steam of the dip, with a rare crackle.
-        const float w = 2.0f * uniform() - 1.0f;
-        hissLow += (w - hissLow) * 0.55f;
-        float s = (w - hissLow) * hiss;
-        hiss *= 0.99985f;
-        const float crackle = uniform() < 0.004f ? 3.0f : 1.0f;
-        s = s * crackle * 0.25f;
-        left += (1.0f - pan) * s * 0.7f;
-        right += (1.0f + pan) * s * 0.7f;
+        float hl, hr;
+        hissStep (hl, hr);
+        left += hl;
+        right += hr;
     }
 
     level = 0.999f * level + 0.001f * energy;
@@ -319,6 +322,196 @@ void Voice::render (float& L, float& R)
     else
     {
         silentRun = 0;
+    }
+}
+
+// The steam of the dip, with a rare crackle: what it adds to the voice's
+// left and right sums on this sample.
+void Voice::hissStep (float& left, float& right)
+{
+    const float w = 2.0f * uniform() - 1.0f;
+    hissLow += (w - hissLow) * 0.55f;
+    float s = (w - hissLow) * hiss;
+    hiss *= 0.99985f;
+    const float crackle = uniform() < 0.004f ? 3.0f : 1.0f;
+    s = s * crackle * 0.25f;
+    left = (1.0f - pan) * s * 0.7f;
+    right = (1.0f + pan) * s * 0.7f;
+}
+
+// The hammer's random part of one sample of its excitation: the draw itself
+// for the hard hammer, the filtered noise for the spark and bellows hammers.
+float Voice::exciteNoise()
+{
+    switch (hammer)
+    {
+        case Ham::hard: return uniform();
+        case Ham::mjuk: return 0.0f;
+        case Ham::gnista:
+        {
+            const float w = 2.0f * uniform() - 1.0f;
+            noiseSpark += (w - noiseSpark) * 0.15f;
+            return w - noiseSpark;
+        }
+        default:
+        {
+            const float w = 2.0f * uniform() - 1.0f;
+            noiseBellows += (w - noiseBellows) * 0.2f;
+            return noiseBellows;
+        }
+    }
+}
+
+// Runs the scalar steps (glide, hammer, hold, dip, hiss) of the samples from
+// first on, in their per-sample order, for as long as the modes' coefficients
+// and damping stay fixed, and describes that stretch for the mode kernel.
+// A voice can only fall idle once its quiet count passes 256, so a stretch
+// is at most 257 - silentRun long: idleness can only come on its last sample.
+int Voice::prepareStretch (int first, int available, VoiceScratch& scratch, ModeRun& run)
+{
+    int limit = std::min (available, 257 - silentRun);
+    const bool exciting = excPos < excLen;
+    if (exciting)
+        limit = std::min (limit, excLen - excPos);
+    run.offset = first;
+    run.x = exciting ? scratch.x : nullptr;
+    run.hissL = run.hissR = nullptr;
+
+    // The first sample may retune, dip or start the hiss: step by step.
+    glideStep();
+    if (exciting)
+    {
+        scratch.noise[0] = exciteNoise();
+        ++excPos;
+    }
+    if (holdLeft > -(1 << 30))
+        --holdLeft;
+    dipStep();
+    bool hissing = false;
+    if (hiss > 1e-4f)
+    {
+        hissStep (scratch.hissL[0], scratch.hissR[0]);
+        hissing = true;
+    }
+    int quietFrom = excPos >= excLen && holdLeft <= 0 && hiss < 1e-4f ? 0 : -1;
+
+    // The others up to the next glide update or dip.
+    if (glideRate > 0.0f)
+        limit = std::min (limit, 32 - glideTick);
+    if (dipIn >= 0)
+        limit = std::min (limit, dipIn + 1);
+    int j = 1;
+    if (hiss > 1e-4f)
+    {
+        // The hiss draws after the hammer on every sample: one by one.
+        for (; j < limit; ++j)
+        {
+            if (glideRate > 0.0f)
+                ++glideTick;
+            if (exciting)
+            {
+                scratch.noise[j] = exciteNoise();
+                ++excPos;
+            }
+            if (holdLeft > -(1 << 30))
+                --holdLeft;
+            if (dipIn > 0)
+                --dipIn;
+            if (hiss > 1e-4f)
+                hissStep (scratch.hissL[j], scratch.hissR[j]);
+            else
+                scratch.hissL[j] = scratch.hissR[j] = 0.0f;
+            if (quietFrom < 0 && excPos >= excLen && holdLeft <= 0 && hiss < 1e-4f)
+                quietFrom = j;
+        }
+        hissing = true;
+    }
+    else if (j < limit)
+    {
+        // Only the hammer's noise and the counters: all at once.
+        const int m = limit - 1;
+        if (hissing)   // the hiss died on the first sample
+        {
+            std::fill (scratch.hissL + 1, scratch.hissL + limit, 0.0f);
+            std::fill (scratch.hissR + 1, scratch.hissR + limit, 0.0f);
+        }
+        if (exciting)
+            fillNoise (scratch.noise + 1, m);
+        if (glideRate > 0.0f)
+            glideTick += m;
+        if (dipIn > 0)
+            dipIn -= m;
+        const int hold = holdLeft;
+        if (holdLeft > -(1 << 30))
+            holdLeft = std::max (holdLeft - m, -(1 << 30));
+        if (quietFrom < 0 && hiss < 1e-4f)
+        {
+            // Sample j has excPos - 1 + j and holdLeft - j of before.
+            const int byHammer = exciting ? excLen - excPos : 0;
+            quietFrom = std::max (1, std::max (byHammer, hold));
+            if (quietFrom >= limit)
+                quietFrom = -1;
+        }
+        excPos += exciting ? m : 0;
+        j = limit;
+    }
+    if (hissing)
+    {
+        run.hissL = scratch.hissL;
+        run.hissR = scratch.hissR;
+    }
+    run.n = j;
+    run.quietFrom = quietFrom < 0 ? j : quietFrom;
+    return j;
+}
+
+// The hammer's noise of n samples in a row.
+void Voice::fillNoise (float* noise, int n)
+{
+    switch (hammer)
+    {
+        case Ham::hard:
+            for (int j = 0; j < n; ++j)
+                noise[j] = uniform();
+            break;
+        case Ham::mjuk:
+            break;
+        case Ham::gnista:
+            for (int j = 0; j < n; ++j)
+            {
+                const float w = 2.0f * uniform() - 1.0f;
+                noiseSpark += (w - noiseSpark) * 0.15f;
+                noise[j] = w - noiseSpark;
+            }
+            break;
+        default:
+            for (int j = 0; j < n; ++j)
+            {
+                const float w = 2.0f * uniform() - 1.0f;
+                noiseBellows += (w - noiseBellows) * 0.2f;
+                noise[j] = noiseBellows;
+            }
+            break;
+    }
+}
+
+void Voice::renderRun (VoiceMix& mix, int n, const Kernels& kernels, VoiceScratch& scratch)
+{
+    for (int i = 0; i < n && active;)
+    {
+        const int pos = excPos;
+        ModeRun run;
+        const int len = prepareStretch (i, n - i, scratch, run);
+        if (run.x != nullptr)
+            kernels.excite (*this, { len, pos, scratch.noise, scratch.x });
+        kernels.modes (*this, run, mix);
+        if (silentRun > 256)
+        {
+            active = false;
+            level = 0.0f;
+            std::fill (std::begin (levelLanes), std::end (levelLanes), 0.0f);
+        }
+        i += len;
     }
 }
 

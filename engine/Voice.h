@@ -1,19 +1,30 @@
 #pragma once
 
+#include "Kernels.h"
 #include "Patch.h"
 
 #include <cstdint>
 
 // One struck piece of metal: up to 28 decaying complex resonators (modes)
 // driven by a short synthesized hammer signal. The modes are kept as
-// parallel arrays and updated four at a time; unused slots up to the next
-// multiple of four stay zero, so they add nothing.
+// parallel arrays of 32 slots and updated four or eight at a time; unused
+// slots stay zero, so they add nothing.
 
 namespace sm
 {
 
 constexpr int maxModes = 28;
+constexpr int modeSlots = 32;
 constexpr int maxChord = 8;
+
+// Per-run working memory shared by all voices (they render one at a time).
+struct VoiceScratch
+{
+    alignas (64) float x[maxRun];
+    alignas (64) float noise[maxRun];
+    alignas (64) float hissL[maxRun];
+    alignas (64) float hissR[maxRun];
+};
 
 // What a strike hands to a voice besides the patch.
 struct VoiceStart
@@ -56,18 +67,19 @@ struct Voice
     bool active = false;
     int modeCount = 0;
 
-    alignas (32) float ratio[maxModes] {};
-    alignas (32) float radius[maxModes] {};
-    alignas (32) float cosR[maxModes] {};
-    alignas (32) float sinR[maxModes] {};
-    alignas (32) float inGain[maxModes] {};
-    alignas (32) float re[maxModes] {};
-    alignas (32) float im[maxModes] {};
-    alignas (32) float gainL[maxModes] {};
-    alignas (32) float gainR[maxModes] {};
+    alignas (32) float ratio[modeSlots] {};
+    alignas (32) float radius[modeSlots] {};
+    alignas (32) float cosR[modeSlots] {};
+    alignas (32) float sinR[modeSlots] {};
+    alignas (32) float inGain[modeSlots] {};
+    alignas (32) float re[modeSlots] {};
+    alignas (32) float im[modeSlots] {};
+    alignas (32) float gainL[modeSlots] {};
+    alignas (32) float gainR[modeSlots] {};
 
     float outGain = 1.0f;
     float level = 0.0f;
+    alignas (32) float levelLanes[8] {};   // the vector paths' level x 1000, in parts per lane
     float freq = 100.0f;
     float targetFreq = 100.0f;
     float glideRate = 0.0f;
@@ -98,12 +110,23 @@ struct Voice
     // Renders one sample of an active voice and adds it to L and R.
     void render (float& L, float& R);
 
+    // Renders samples [0, n) of a run of an active voice into mix, exactly
+    // as n calls of render would, through one path's kernels. Stops early
+    // when the voice falls idle.
+    void renderRun (VoiceMix& mix, int n, const Kernels& kernels, VoiceScratch& scratch);
+
     // Uniform value in [0, 1) from the voice's xorshift generator.
     float uniform();
 
 private:
     void updateCoefficients();
     float excitation();
+    void glideStep();
+    void dipStep();
+    void hissStep (float& left, float& right);
+    float exciteNoise();
+    void fillNoise (float* noise, int n);
+    int prepareStretch (int first, int available, VoiceScratch& scratch, ModeRun& run);
 };
 
 } // namespace sm

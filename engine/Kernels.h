@@ -1,0 +1,93 @@
+#pragma once
+
+// The engine renders in runs: stretches of samples between two events (a MIDI
+// note, a ring step, a queued strike), at most maxRun long. Inside a run
+// nothing can start, stop or retune a voice except what the voice itself
+// decides sample by sample, so each voice renders the whole run with its
+// mode state held in registers, and then each effect runs over the run in
+// chain order. The per-sample order of every voice and every effect is kept.
+//
+// The inner loops come in one table per CPU path: the baseline (SSE2, every
+// x86-64) computes exactly what the per-sample code computes; the vector
+// paths (AVX2 with FMA, and AVX-512) use eight lanes, fused multiply-adds
+// and polynomial tanh, exp, sin and cos, so they round differently within a
+// small tolerance. The best path is chosen at prepare.
+
+#include <cstdint>
+
+namespace sm
+{
+
+struct Voice;
+class Sympathy;
+class SubBass;
+class Sparks;
+class Hearth;
+class DubEcho;
+class Room;
+
+constexpr int maxRun = 128;
+
+enum class CpuPath : int { baseline = 0, avx2 = 1, avx512 = 2 };
+constexpr int cpuPaths = 3;
+
+// Sums of the voices over one run. The baseline adds every voice straight
+// into L and R; the vector paths keep eight lanes per sample (lanesL, lanesR)
+// and fold them into L and R once all voices are in.
+struct VoiceMix
+{
+    alignas (64) float L[maxRun];
+    alignas (64) float R[maxRun];
+    alignas (64) float lanesL[maxRun * 8];
+    alignas (64) float lanesR[maxRun * 8];
+    alignas (64) float energy[maxRun * 8];   // per-sample mode energy, in lanes
+    int filled = 0;                          // lanes written so far, from sample 0
+};
+
+// One stretch of a voice in which its coefficients and damping stay fixed.
+struct ModeRun
+{
+    int n = 0;
+    int offset = 0;                 // first sample of the stretch inside the run
+    const float* x = nullptr;       // excitation per sample, or null when silent
+    const float* hissL = nullptr;   // dip hiss per sample, or null
+    const float* hissR = nullptr;
+    int quietFrom = 0;              // first sample whose hammer, hold and hiss are over
+};
+
+// The hammer's shape over a stretch of its excitation; noise holds the
+// per-sample draw or filtered noise the hammer needs.
+struct ExciteRun
+{
+    int n = 0;
+    int pos = 0;                    // excPos at the first sample
+    const float* noise = nullptr;
+    float* x = nullptr;
+};
+
+struct Kernels
+{
+    const char* name;
+    void (*clearMix) (VoiceMix&, int n);
+    void (*finishMix) (VoiceMix&, int n);
+    void (*excite) (const Voice&, const ExciteRun&);
+    void (*modes) (Voice&, const ModeRun&, VoiceMix&);
+    void (*sympathy) (Sympathy&, float* L, float* R, int n, float amount);
+    void (*sub) (SubBass&, float* L, float* R, int n, float amount);
+    void (*sparks) (Sparks&, float* L, float* R, int n);
+    void (*hearth) (Hearth&, const float* glow, float* L, float* R, int n);
+    void (*echo) (DubEcho&, float* L, float* R, int n, float eko, int delay);
+    void (*room) (Room&, float* L, float* R, int n, float rum);
+    void (*output) (const float* L, const float* R, const float* volume, float* outL, float* outR, int n);
+};
+
+extern const Kernels baselineKernels;
+extern const Kernels avx2Kernels;
+extern const Kernels avx512Kernels;
+
+bool cpuSupports (CpuPath);
+CpuPath bestCpuPath();
+const Kernels& kernelsFor (CpuPath);
+const char* cpuPathName (CpuPath);
+
+} // namespace sm

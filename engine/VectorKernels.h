@@ -1,0 +1,604 @@
+#pragma once
+
+// The vector paths' kernels, compiled once per path (KernelsAvx2.cpp,
+// KernelsAvx512.cpp) with that path's instruction set; every function has
+// internal linkage, and nothing here calls an inline function of the engine's
+// headers, so no code compiled for one path can be shared with another.
+//
+// Voices: eight modes per lane group, the whole voice held in registers over
+// a stretch, its output gain folded into the pan gains and its sums left in
+// eight lanes per sample (the lanes of all voices are added up once at the
+// end of the run). The level decays lane by lane; the quiet count only needs
+// the trailing quiet samples of a stretch, read back from the stored energy.
+//
+// Effects: each runs over the whole run in the engine's order, with the
+// same sequence of operations as its per-sample code, its transcendental
+// functions computed eight samples at a time.
+
+#include "DubEcho.h"
+#include "Kernels.h"
+#include "Materials.h"
+#include "Room.h"
+#include "Sparks.h"
+#include "SubBass.h"
+#include "Sympathy.h"
+#include "VectorMath.h"
+#include "Voice.h"
+
+namespace sm
+{
+namespace
+{
+constexpr float pi = 3.14159265358979f;
+constexpr float twoPi = 6.28318530717959f;
+
+inline int imin (int a, int b) { return a < b ? a : b; }
+
+inline int roundUp8 (int n) { return (n + 7) & ~7; }
+
+// No clearing: the first voice to reach a sample writes its lanes, later
+// ones add to them; samples no voice reached stay silent.
+void clearMix (VoiceMix& mix, int) { mix.filled = 0; }
+
+void finishMix (VoiceMix& mix, int n)
+{
+    const int filled = mix.filled;
+    for (int j = 0; j < n; j += 8)
+    {
+        store8 (mix.L + j, hsum8x8 (mix.lanesL + 8 * j));
+        store8 (mix.R + j, hsum8x8 (mix.lanesR + 8 * j));
+    }
+    for (int j = filled; j < n; ++j)
+        mix.L[j] = mix.R[j] = 0.0f;
+}
+
+// The hammer's shape over a stretch, eight samples at a time. The scratch
+// arrays are maxRun long, a multiple of eight, so the last group may run
+// past n into unused slots.
+void excite (const Voice& v, const ExciteRun& e)
+{
+    const v8 lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
+    const float len = (float) v.excLen;
+    for (int j = 0; j < e.n; j += 8)
+    {
+        const i8 posI = (i8 {} + (e.pos + j)) + __builtin_convertvector (lane, i8);
+        const v8 pos = __builtin_convertvector (posI, v8);
+        const v8 ph = pos / len;
+        const v8 noise = load8 (e.noise + j);
+        v8 x;
+        switch (v.hammer)
+        {
+            case Ham::hard:
+                x = 40.0f * (1.0f - cos8 (twoPi * ph)) / len + 0.25f * (2.0f * noise - 1.0f) * (1.0f - ph);
+                break;
+            case Ham::mjuk:
+                x = 40.0f * 1.5708f * sin8 (pi * ph) / len;
+                break;
+            case Ham::gnista:
+                x = 0.9f * noise * exp8 (-5.0f * ph);
+                x = x + select8 (posI <= 5, splat8 (0.8f), v8 {});
+                break;
+            default:
+            {
+                const v8 t = pos / v.sampleRate;
+                v8 env = min8 (t / 0.04f, splat8 (1.0f));
+                env = env * select8 (t > v.hold, exp8 (-(t - v.hold) / 0.05f), splat8 (1.0f));
+                x = 0.06f * noise * env;
+                break;
+            }
+        }
+        store8 (e.x + j, x * v.velocity);
+    }
+}
+
+// One voice's modes in registers. The level is kept in lanes scaled by
+// 1000 (u = 0.999 u + E, level = u / 1000): one multiply-add per sample.
+template <int G, bool input, bool damped>
+struct ModeBank
+{
+    v8 c[G], s[G], g[G], gl[G], gr[G], re[G], im[G];
+    v8 d, level;
+
+    template <bool add>
+    __attribute__ ((always_inline)) inline void run (int from, int to, const float* x, float* lanesL,
+                                                    float* lanesR, float* energy)
+    {
+        for (int j = from; j < to; ++j)
+        {
+            v8 sl = add ? load8 (lanesL + 8 * j) : v8 {};
+            v8 sr = add ? load8 (lanesR + 8 * j) : v8 {};
+            v8 se {};
+            const v8 xv = splat8 (input ? x[j] : 0.0f);
+#pragma GCC unroll 4
+            for (int k = 0; k < G; ++k)
+            {
+                const v8 y = c[k] * im[k] + s[k] * re[k];
+                v8 r = c[k] * re[k] - s[k] * im[k];
+                if (input)
+                    r = r + g[k] * xv;
+                re[k] = damped ? r * d : r;
+                im[k] = damped ? y * d : y;
+                sl = sl + gl[k] * y;
+                sr = sr + gr[k] * y;
+                se = se + abs8 (y);
+            }
+            store8 (lanesL + 8 * j, sl);
+            store8 (lanesR + 8 * j, sr);
+            store8 (energy + 8 * j, se);
+            level = level * 0.999f + se;
+        }
+    }
+};
+
+template <int G, bool input, bool damped>
+void modeGroups (Voice& v, const ModeRun& run, VoiceMix& mix)
+{
+    ModeBank<G, input, damped> b;
+    const float og = v.outGain;
+    for (int k = 0; k < G; ++k)
+    {
+        b.c[k] = load8 (v.cosR + 8 * k);
+        b.s[k] = load8 (v.sinR + 8 * k);
+        b.g[k] = load8 (v.inGain + 8 * k);
+        b.gl[k] = load8 (v.gainL + 8 * k) * og;
+        b.gr[k] = load8 (v.gainR + 8 * k) * og;
+        b.re[k] = load8 (v.re + 8 * k);
+        b.im[k] = load8 (v.im + 8 * k);
+    }
+    b.d = splat8 (v.damp);
+    b.level = load8 (v.levelLanes);
+    float* lanesL = mix.lanesL + 8 * run.offset;
+    float* lanesR = mix.lanesR + 8 * run.offset;
+    float* energy = mix.energy;
+
+    // Samples an earlier voice reached are added to, the rest written.
+    int split = mix.filled - run.offset;
+    split = split < 0 ? 0 : split > run.n ? run.n : split;
+    b.template run<true> (0, split, run.x, lanesL, lanesR, energy);
+    b.template run<false> (split, run.n, run.x, lanesL, lanesR, energy);
+    if (mix.filled < run.offset + run.n)
+        mix.filled = run.offset + run.n;
+    if (run.hissL != nullptr)
+        for (int j = 0; j < run.n; ++j)
+        {
+            lanesL[8 * j] += og * run.hissL[j];
+            lanesR[8 * j] += og * run.hissR[j];
+        }
+
+    for (int k = 0; k < G; ++k)
+    {
+        store8 (v.re + 8 * k, b.re[k]);
+        store8 (v.im + 8 * k, b.im[k]);
+    }
+    store8 (v.levelLanes, b.level);
+    v.level = 0.001f * hsum8 (b.level);
+
+    // Only the quiet samples at the end of the stretch carry the count on.
+    int trailing = 0;
+    for (int j = run.n - 1; j >= run.quietFrom && hsum8 (load8 (energy + 8 * j)) < 2e-5f; --j)
+        ++trailing;
+    v.silentRun = trailing == run.n ? v.silentRun + run.n : trailing;
+}
+
+template <bool input, bool damped>
+void modesFor (Voice& v, const ModeRun& run, VoiceMix& mix)
+{
+    switch ((v.modeCount + 7) / 8)
+    {
+        case 0: modeGroups<0, input, damped> (v, run, mix); break;
+        case 1: modeGroups<1, input, damped> (v, run, mix); break;
+        case 2: modeGroups<2, input, damped> (v, run, mix); break;
+        case 3: modeGroups<3, input, damped> (v, run, mix); break;
+        default: modeGroups<4, input, damped> (v, run, mix); break;
+    }
+}
+
+void modes (Voice& v, const ModeRun& run, VoiceMix& mix)
+{
+    const bool input = run.x != nullptr;
+    const bool damped = v.damp != 1.0f;
+    if (input)
+        damped ? modesFor<true, true> (v, run, mix) : modesFor<true, false> (v, run, mix);
+    else
+        damped ? modesFor<false, true> (v, run, mix) : modesFor<false, false> (v, run, mix);
+}
+
+void sympathy (Sympathy& b, float* L, float* R, int n, float amount)
+{
+    alignas (32) float sums[maxRun * 8];
+    v8 c0 = load8 (b.cosR), c1 = load8 (b.cosR + 8);
+    v8 s0 = load8 (b.sinR), s1 = load8 (b.sinR + 8);
+    v8 g0 = load8 (b.inGain), g1 = load8 (b.inGain + 8);
+    v8 re0 = load8 (b.re), re1 = load8 (b.re + 8);
+    v8 im0 = load8 (b.im), im1 = load8 (b.im + 8);
+    for (int j = 0; j < n; ++j)
+    {
+        const v8 x = splat8 ((L[j] + R[j]) * 0.5f * amount * 0.6f);
+        const v8 y0 = c0 * im0 + s0 * re0;
+        const v8 y1 = c1 * im1 + s1 * re1;
+        re0 = c0 * re0 - s0 * im0 + g0 * x;
+        re1 = c1 * re1 - s1 * im1 + g1 * x;
+        im0 = y0;
+        im1 = y1;
+        store8 (sums + 8 * j, y0 + y1);
+    }
+    __builtin_memset (sums + 8 * n, 0, sizeof (float) * 8 * (size_t) (roundUp8 (n) - n));
+    store8 (b.re, re0);
+    store8 (b.re + 8, re1);
+    store8 (b.im, im0);
+    store8 (b.im + 8, im1);
+    for (int j = 0; j < n; j += 8)
+    {
+        const v8 answer = 0.8f * hsum8x8 (sums + 8 * j);
+        store8 (L + j, load8 (L + j) + answer);
+        store8 (R + j, load8 (R + j) + answer);
+    }
+}
+
+void sub (SubBass& b, float* L, float* R, int n, float amount)
+{
+    if (! (amount > 0.001f))
+        return;
+    alignas (32) double phase[maxRun];
+    alignas (32) float env[maxRun];
+    int m = 0;
+    double step = b.freq / b.sampleRate;
+    float stepFreq = b.freq;
+    for (; m < n && b.env > 1e-5f; ++m)
+    {
+        b.freq += (b.target - b.freq) * 0.002f;
+        if (b.freq != stepFreq)
+        {
+            stepFreq = b.freq;
+            step = b.freq / b.sampleRate;
+        }
+        b.phase += step;
+        if (b.phase >= 1.0)
+            b.phase -= 1.0;
+        phase[m] = b.phase;
+        env[m] = b.env;
+        b.env *= b.decay;
+    }
+    for (int j = m; j < roundUp8 (m); ++j)
+        phase[j] = env[j] = 0.0f;
+    for (int j = 0; j < m; j += 8)
+    {
+        const d4 lo = sin4d (6.283185307179586 * (d4) { phase[j], phase[j + 1], phase[j + 2], phase[j + 3] });
+        const d4 hi = sin4d (6.283185307179586 * (d4) { phase[j + 4], phase[j + 5], phase[j + 6], phase[j + 7] });
+        const v8 sine = { (float) lo[0], (float) lo[1], (float) lo[2], (float) lo[3],
+                          (float) hi[0], (float) hi[1], (float) hi[2], (float) hi[3] };
+        const v8 out = sine * load8 (env + j) * amount * 0.5f;
+        const int k = imin (8, m - j);
+        for (int i = 0; i < k; ++i)
+        {
+            L[j + i] += out[i];
+            R[j + i] += out[i];
+        }
+    }
+}
+
+inline float sparkUniform (std::uint32_t& rng)
+{
+    rng ^= rng << 13;
+    rng ^= rng >> 17;
+    rng ^= rng << 5;
+    return (float) (rng & 0xffffffu) * (1.0f / 16777216.0f);
+}
+
+// Sparks spark by spark over chunks of the run. Each sounding spark takes
+// one draw per sample, in slot order within the sample; so the chunk first
+// counts the sounding sparks per sample, draws them all, and then hands each
+// spark its own draws back.
+void sparks (Sparks& sp, float* L, float* R, int n)
+{
+    constexpr int chunk = 32;
+    const v8 lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
+    struct Span { int slot, from, to; };
+    for (int c0 = 0; c0 < n && sp.activeCount > 0; c0 += chunk)
+    {
+        const int cn = imin (chunk, n - c0);
+        int count[chunk] = {};
+        Span spans[Sparks::capacity];
+        int spanCount = 0;
+        for (int k = 0; k < Sparks::capacity; ++k)
+        {
+            SparkPing& p = sp.pings[k];
+            if (! p.active)
+                continue;
+            if (p.delay >= cn)
+            {
+                p.delay -= cn;
+                continue;
+            }
+            const int left = p.length > p.pos ? p.length - p.pos : 1;
+            const Span span { k, p.delay, imin (cn, p.delay + left) };
+            for (int i = span.from; i < span.to; ++i)
+                ++count[i];
+            spans[spanCount++] = span;
+        }
+        if (spanCount == 0)
+            continue;
+
+        int first[chunk];
+        int total = 0;
+        for (int i = 0; i < cn; ++i)
+        {
+            first[i] = total;
+            total += count[i];
+        }
+        float draws[Sparks::capacity * chunk];
+        for (int t = 0; t < total; ++t)
+            draws[t] = sparkUniform (sp.rng);
+
+        int taken[chunk] = {};
+        for (int q = 0; q < spanCount; ++q)
+        {
+            const Span span = spans[q];
+            SparkPing& p = sp.pings[span.slot];
+            const int m = span.to - span.from;
+            alignas (32) float w[chunk + 8];
+            for (int i = span.from; i < span.to; ++i)
+                w[i - span.from] = 2.0f * draws[first[i] + taken[i]++] - 1.0f;
+            for (int j = m; j < roundUp8 (m); ++j)
+                w[j] = 0.0f;
+            const float length = (float) p.length;
+            for (int j = 0; j < m; j += 8)
+            {
+                const v8 pos = __builtin_convertvector ((i8 {} + (p.pos + j)) + __builtin_convertvector (lane, i8), v8);
+                const v8 env = exp8 (-5.0f * pos / length);
+                const v8 osc = sin8 (pos * p.omega);
+                const v8 s = (0.3f * load8 (w + j) + 0.7f * osc) * env * p.amp;
+                const v8 toL = (1.0f - p.pan) * s * 0.6f;
+                const v8 toR = (1.0f + p.pan) * s * 0.6f;
+                float* l = L + c0 + span.from + j;
+                float* r = R + c0 + span.from + j;
+                if (m - j >= 8)
+                {
+                    store8 (l, load8 (l) + toL);
+                    store8 (r, load8 (r) + toR);
+                    continue;
+                }
+                for (int i = 0; i < m - j; ++i)
+                {
+                    l[i] += toL[i];
+                    r[i] += toR[i];
+                }
+            }
+            p.delay = 0;
+            p.pos += m;
+            if (p.pos >= p.length)
+            {
+                p.active = false;
+                --sp.activeCount;
+            }
+        }
+    }
+}
+
+// The hearth's saturation of x at glow g, as Hearth computes it.
+inline v8 saturate (v8 x, v8 g)
+{
+    const v8 drive = 1.0f + 5.0f * (g * g);
+    const v8 wet = min8 (max8 ((g - 0.25f) * 1.3f, v8 {}), splat8 (1.0f));
+    const v8 sat = 0.5f * tanh8 (0.5f * drive * x) / tanh8 (0.5f * drive);
+    return select8 (wet > 0.0f, x + (sat - x) * wet, x);
+}
+
+void hearth (Hearth&, const float* glow, float* L, float* R, int n)
+{
+    // The smoothed glow moves monotonically, so equal ends mean a still glow.
+    if (glow[0] == glow[n - 1])
+    {
+        const float g = glow[0];
+        const float wet = (g - 0.25f) * 1.3f;
+        if (! (wet > 0.0f))
+            return;   // bypassed: x + (sat (x) - x) * 0 is x
+        const v8 gv = splat8 (g);
+        for (int j = 0; j < n; j += 8)
+        {
+            store8 (L + j, saturate (load8 (L + j), gv));
+            store8 (R + j, saturate (load8 (R + j), gv));
+        }
+        return;
+    }
+    for (int j = 0; j < n; j += 8)
+    {
+        const v8 gv = load8 (glow + j);
+        store8 (L + j, saturate (load8 (L + j), gv));
+        store8 (R + j, saturate (load8 (R + j), gv));
+    }
+}
+
+typedef float v4 __attribute__ ((vector_size (16)));
+
+// Eight even and eight odd lanes of sixteen interleaved values.
+inline void deinterleave8 (const float* p, v8& even, v8& odd)
+{
+    const v8 a = load8 (p), b = load8 (p + 8);
+    even = __builtin_shuffle (a, b, i8 { 0, 2, 4, 6, 8, 10, 12, 14 });
+    odd = __builtin_shuffle (a, b, i8 { 1, 3, 5, 7, 9, 11, 13, 15 });
+}
+
+// In chunks no longer than the delay, so that no tap reads a cell written
+// in the same chunk, and wrapping neither the taps nor the writes: the
+// feedback filters of both sides run together sample by sample, then the
+// soft clip and the writes eight samples at a time.
+void echo (DubEcho& e, float* L, float* R, int n, float eko, int delay)
+{
+    const int N = e.n;
+    if (N <= 0)
+        return;
+    if (eko < 0.001f)
+    {
+        for (int j = 0; j < n;)
+        {
+            const int k = imin (n - j, N - e.write);
+            __builtin_memset (e.lineL + e.write, 0, sizeof (float) * (size_t) k);
+            __builtin_memset (e.lineR + e.write, 0, sizeof (float) * (size_t) k);
+            e.write = e.write + k == N ? 0 : e.write + k;
+            j += k;
+        }
+        return;
+    }
+    const float send = 0.6f * eko;
+    const float feedback = 0.3f + 0.45f * eko;
+    constexpr int chunk = 64;
+    v4 low = { e.lowL, e.lowR, 0.0f, 0.0f };
+    v4 slow = { e.slowL, e.slowR, 0.0f, 0.0f };
+    for (int c0 = 0; c0 < n;)
+    {
+        int r = e.write - delay;
+        if (r < 0)
+            r += N;
+        const int c = imin (imin (n - c0, imin (delay, chunk)), imin (N - r, N - e.write));
+        const float* tapL = e.lineL + r;
+        const float* tapR = e.lineR + r;
+        alignas (32) float fb[2 * chunk + 16];
+        for (int j = 0; j < c; ++j)
+        {
+            const v4 tap = { tapL[j], tapR[j], 0.0f, 0.0f };
+            low = low + (tap - low) * 0.28f;
+            slow = slow + (low - slow) * 0.024f;
+            const v4 band = 1.2f * (low - slow);
+            __builtin_memcpy (fb + 2 * j, &band, 2 * sizeof (float));
+        }
+        for (int j = 0; j < 2 * c; j += 8)
+            store8 (fb + j, tanh8 (load8 (fb + j)));
+
+        float* outL = e.lineL + e.write;
+        float* outR = e.lineR + e.write;
+        float* l = L + c0;
+        float* rr = R + c0;
+        int j = 0;
+        for (; j + 8 <= c; j += 8)
+        {
+            v8 fbL, fbR;
+            deinterleave8 (fb + 2 * j, fbL, fbR);
+            const v8 inL = load8 (l + j), inR = load8 (rr + j);
+            const v8 tl = load8 (tapL + j), tr = load8 (tapR + j);   // read before the writes below
+            store8 (outL + j, send * inR + feedback * fbR);
+            store8 (outR + j, send * inL + feedback * fbL);
+            store8 (l + j, inL + 0.8f * tl);
+            store8 (rr + j, inR + 0.8f * tr);
+        }
+        for (; j < c; ++j)
+        {
+            const float inL = l[j], inR = rr[j];
+            outL[j] = send * inR + feedback * fb[2 * j + 1];
+            outR[j] = send * inL + feedback * fb[2 * j];
+            l[j] = inL + 0.8f * tapL[j];
+            rr[j] = inR + 0.8f * tapR[j];
+        }
+        e.write = e.write + c == N ? 0 : e.write + c;
+        c0 += c;
+    }
+    e.lowL = low[0];
+    e.lowR = low[1];
+    e.slowL = slow[0];
+    e.slowR = slow[1];
+}
+
+// In chunks that wrap no line: the Hadamard mix and the outputs of the taps
+// eight samples at a time before any tap is overwritten, then the damping
+// filters of the four lines sample by sample.
+void room (Room& rm, float* L, float* R, int n, float rum)
+{
+    if (rum < 0.001f || rm.line[0] == nullptr)
+        return;
+    const float g = 0.72f + 0.2f * rum;
+    constexpr int chunk = 64;
+    for (int c0 = 0; c0 < n;)
+    {
+        int c = imin (n - c0, chunk);
+        for (int k = 0; k < Room::lines; ++k)
+            c = imin (c, rm.len[k] - rm.pos[k]);
+        float* t[Room::lines];
+        for (int k = 0; k < Room::lines; ++k)
+            t[k] = rm.line[k] + rm.pos[k];
+        alignas (32) float m[Room::lines][chunk + 8], in[chunk + 8];
+        float* l = L + c0;
+        float* r = R + c0;
+        int j = 0;
+        for (; j + 8 <= c; j += 8)
+        {
+            const v8 t0 = load8 (t[0] + j), t1 = load8 (t[1] + j), t2 = load8 (t[2] + j), t3 = load8 (t[3] + j);
+            store8 (m[0] + j, (t0 + t1 + t2 + t3) / 2.0f);
+            store8 (m[1] + j, (t0 - t1 + t2 - t3) / 2.0f);
+            store8 (m[2] + j, (t0 + t1 - t2 - t3) / 2.0f);
+            store8 (m[3] + j, (t0 - t1 - t2 + t3) / 2.0f);
+            const v8 inL = load8 (l + j), inR = load8 (r + j);
+            store8 (in + j, (inL + inR) * 0.5f);
+            store8 (l + j, inL + (t0 + t2) * 0.45f * rum);
+            store8 (r + j, inR + (t1 + t3) * 0.45f * rum);
+        }
+        for (; j < c; ++j)
+        {
+            const float t0 = t[0][j], t1 = t[1][j], t2 = t[2][j], t3 = t[3][j];
+            m[0][j] = (t0 + t1 + t2 + t3) / 2.0f;
+            m[1][j] = (t0 - t1 + t2 - t3) / 2.0f;
+            m[2][j] = (t0 + t1 - t2 - t3) / 2.0f;
+            m[3][j] = (t0 - t1 - t2 + t3) / 2.0f;
+            in[j] = (l[j] + r[j]) * 0.5f;
+            l[j] += (t0 + t2) * 0.45f * rum;
+            r[j] += (t1 + t3) * 0.45f * rum;
+        }
+        float d0 = rm.damp[0], d1 = rm.damp[1], d2 = rm.damp[2], d3 = rm.damp[3];
+        for (j = 0; j < c; ++j)
+        {
+            d0 += (m[0][j] - d0) * 0.45f;
+            d1 += (m[1][j] - d1) * 0.45f;
+            d2 += (m[2][j] - d2) * 0.45f;
+            d3 += (m[3][j] - d3) * 0.45f;
+            t[0][j] = d0 * g + in[j];
+            t[1][j] = d1 * g + in[j];
+            t[2][j] = d2 * g + in[j];
+            t[3][j] = d3 * g + in[j];
+        }
+        rm.damp[0] = d0;
+        rm.damp[1] = d1;
+        rm.damp[2] = d2;
+        rm.damp[3] = d3;
+        for (int k = 0; k < Room::lines; ++k)
+        {
+            rm.pos[k] += c;
+            if (rm.pos[k] >= rm.len[k])
+                rm.pos[k] = 0;
+        }
+        c0 += c;
+    }
+}
+
+inline v8 limit8 (v8 x)
+{
+    const v8 a = abs8 (x);
+    const i8 over = a > 0.9f;
+    if (! any8 (over))
+        return x;
+    const v8 y = 0.9f + 0.1f * tanh8 (4.0f * (a - 0.9f));
+    return select8 (over, select8 (x < 0.0f, -y, y), x);
+}
+
+void output (const float* L, const float* R, const float* volume, float* outL, float* outR, int n)
+{
+    int j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        const v8 v = load8 (volume + j);
+        store8 (outL + j, limit8 (load8 (L + j) * v));
+        store8 (outR + j, limit8 (load8 (R + j) * v));
+    }
+    if (j < n)
+    {
+        const v8 v = load8 (volume + j);
+        const v8 l = limit8 (load8 (L + j) * v);
+        const v8 r = limit8 (load8 (R + j) * v);
+        for (int i = 0; j + i < n; ++i)
+        {
+            outL[j + i] = l[i];
+            outR[j + i] = r[i];
+        }
+    }
+}
+
+} // namespace
+} // namespace sm

@@ -1,0 +1,173 @@
+#pragma once
+
+// Eight-lane float and four-lane double helpers for the vector paths: loads,
+// sums across lanes, and exp, sin, cos and tanh as polynomials. The float
+// functions are within about two units in the last place of the C library's
+// (the classic Cephes reductions and polynomials); the double sine is within
+// one unit of a double, so its float rounding almost always equals the
+// library's. Only for files compiled for one vector path: everything here
+// has internal linkage, so each path keeps its own copy.
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace sm
+{
+namespace
+{
+typedef float v8 __attribute__ ((vector_size (32)));
+typedef std::int32_t i8 __attribute__ ((vector_size (32)));
+typedef std::uint32_t u8 __attribute__ ((vector_size (32)));
+typedef double d4 __attribute__ ((vector_size (32)));
+typedef std::int64_t l4 __attribute__ ((vector_size (32)));
+
+inline v8 load8 (const float* p)
+{
+    v8 v;
+    __builtin_memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void store8 (float* p, v8 v) { __builtin_memcpy (p, &v, sizeof v); }
+
+inline v8 splat8 (float x) { return v8 {} + x; }
+
+inline v8 abs8 (v8 v) { return (v8) ((u8) v & 0x7fffffffu); }
+
+inline v8 select8 (i8 mask, v8 a, v8 b) { return (v8) ((mask & (i8) a) | (~mask & (i8) b)); }
+
+inline v8 min8 (v8 a, v8 b) { return a < b ? a : b; }
+
+inline v8 max8 (v8 a, v8 b) { return a > b ? a : b; }
+
+inline bool any8 (i8 mask) { return _mm256_movemask_ps ((__m256) mask) != 0; }
+
+// Lanes summed as ((0 + 1) + (2 + 3)) + ((4 + 5) + (6 + 7)).
+inline float hsum8 (v8 v)
+{
+    return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
+}
+
+// The lane sums of eight consecutive eight-lane values at p, in the order of
+// hsum8, as one vector.
+inline v8 hsum8x8 (const float* p)
+{
+    const __m256 s01 = _mm256_hadd_ps (_mm256_loadu_ps (p), _mm256_loadu_ps (p + 8));
+    const __m256 s23 = _mm256_hadd_ps (_mm256_loadu_ps (p + 16), _mm256_loadu_ps (p + 24));
+    const __m256 s45 = _mm256_hadd_ps (_mm256_loadu_ps (p + 32), _mm256_loadu_ps (p + 40));
+    const __m256 s67 = _mm256_hadd_ps (_mm256_loadu_ps (p + 48), _mm256_loadu_ps (p + 56));
+    const __m256 q0 = _mm256_hadd_ps (s01, s23);
+    const __m256 q1 = _mm256_hadd_ps (s45, s67);
+    return (v8) _mm256_add_ps (_mm256_permute2f128_ps (q0, q1, 0x20), _mm256_permute2f128_ps (q0, q1, 0x31));
+}
+
+// Nearest integer, ties to even (|x| < 2^22).
+inline v8 round8 (v8 x)
+{
+    const v8 magic = splat8 (12582912.0f);   // 1.5 * 2^23
+    return (x + magic) - magic;
+}
+
+inline v8 exp8 (v8 x)
+{
+    x = min8 (max8 (x, splat8 (-87.3f)), splat8 (88.7f));
+    const v8 n = round8 (x * 1.44269504088896341f);
+    const v8 r = (x - n * 0.693359375f) - n * -2.12194440e-4f;
+    v8 p = splat8 (1.9875691500e-4f);
+    p = p * r + 1.3981999507e-3f;
+    p = p * r + 8.3334519073e-3f;
+    p = p * r + 4.1665795894e-2f;
+    p = p * r + 1.6666665459e-1f;
+    p = p * r + 5.0000001201e-1f;
+    p = p * (r * r) + r + 1.0f;
+    const i8 e = (__builtin_convertvector (n, i8) + 127) << 23;
+    return p * (v8) e;
+}
+
+// sin and cos together for |x| < 8192: reduced by pi/4 in three parts.
+inline void sincos8 (v8 x, v8& sine, v8& cosine)
+{
+    const v8 a = abs8 (x);
+    i8 j = __builtin_convertvector (a * 1.27323954473516f, i8);
+    j = (j + 1) & ~1;
+    const v8 y = __builtin_convertvector (j, v8);
+    const v8 r = ((a - y * 0.78515625f) - y * 2.4187564849853515625e-4f) - y * 3.77489497744594108e-8f;
+    const v8 z = r * r;
+
+    v8 c = splat8 (2.443315711809948e-5f);
+    c = c * z - 1.388731625493765e-3f;
+    c = c * z + 4.166664568298827e-2f;
+    c = c * (z * z) - z * 0.5f + 1.0f;
+    v8 s = splat8 (-1.9515295891e-4f);
+    s = s * z + 8.3321608736e-3f;
+    s = s * z - 1.6666654611e-1f;
+    s = s * (z * r) + r;
+
+    const i8 swap = (j & 2) != 0;
+    const v8 sinPart = select8 (swap, c, s);
+    const v8 cosPart = select8 (swap, s, c);
+    const i8 sinSign = ((j & 4) << 29) ^ ((i8) x & (i8 {} + (std::int32_t) 0x80000000u));
+    const i8 cosSign = ((j + 2) & 4) << 29;
+    sine = (v8) ((i8) sinPart ^ sinSign);
+    cosine = (v8) ((i8) cosPart ^ cosSign);
+}
+
+inline v8 sin8 (v8 x)
+{
+    v8 s, c;
+    sincos8 (x, s, c);
+    return s;
+}
+
+inline v8 cos8 (v8 x)
+{
+    v8 s, c;
+    sincos8 (x, s, c);
+    return c;
+}
+
+inline v8 tanh8 (v8 x)
+{
+    const v8 a = abs8 (x);
+    const v8 z = x * x;
+    v8 p = splat8 (-5.70498872745e-3f);
+    p = p * z + 2.06390887954e-2f;
+    p = p * z - 5.37397155531e-2f;
+    p = p * z + 1.33314422036e-1f;
+    p = p * z - 3.33332819422e-1f;
+    const v8 small = p * z * x + x;
+    const v8 big = 1.0f - 2.0f / (exp8 (a + a) + 1.0f);
+    const v8 signedBig = (v8) ((i8) big | ((i8) x & (i8 {} + (std::int32_t) 0x80000000u)));
+    return select8 (a < 0.625f, small, signedBig);
+}
+
+// sin of x in [-2 pi, 2 pi] in double precision.
+inline d4 sin4d (d4 x)
+{
+    const d4 n = __builtin_convertvector (__builtin_convertvector (x * 0.636619772367581382 + (x < 0.0 ? -0.5 : 0.5), l4), d4);
+    const d4 r = (x - n * 1.57079632673412561417e+00) - n * 6.07710050650619224932e-11;
+    const d4 z = r * r;
+    d4 s = d4 {} + 1.58969099521155010221e-10;
+    s = s * z - 2.50507602534068634195e-08;
+    s = s * z + 2.75573137070700676789e-06;
+    s = s * z - 1.98412698298579493134e-04;
+    s = s * z + 8.33333333332248946124e-03;
+    s = s * z - 1.66666666666666324348e-01;
+    s = s * (z * r) + r;
+    d4 c = d4 {} - 1.13596475577881948265e-11;
+    c = c * z + 2.08757232129817482790e-09;
+    c = c * z - 2.75573143513906633035e-07;
+    c = c * z + 2.48015872894767294178e-05;
+    c = c * z - 1.38888888888741095749e-03;
+    c = c * z + 4.16666666666666019037e-02;
+    c = c * (z * z) - z * 0.5 + 1.0;
+    const l4 q = __builtin_convertvector (n, l4);
+    const l4 useCos = (q & 1) != 0;
+    const d4 v = (d4) ((useCos & (l4) c) | (~useCos & (l4) s));
+    const l4 negate = (q & 2) << 62;
+    return (d4) ((l4) v ^ negate);
+}
+
+} // namespace
+} // namespace sm
