@@ -32,15 +32,17 @@ enum class CpuPath : int { baseline = 0, avx2 = 1, avx512 = 2 };
 constexpr int cpuPaths = 3;
 
 // Sums of the voices over one run. The baseline adds every voice straight
-// into L and R; the vector paths keep eight lanes per sample (lanesL, lanesR)
-// and fold them into L and R once all voices are in.
+// into L and R; the vector paths keep eight or sixteen lanes per sample
+// (lanesL, lanesR) and fold them into L and R once all voices are in.
+constexpr int maxLanes = 16;
+
 struct VoiceMix
 {
     alignas (64) float L[maxRun];
     alignas (64) float R[maxRun];
-    alignas (64) float lanesL[maxRun * 8];
-    alignas (64) float lanesR[maxRun * 8];
-    alignas (64) float energy[maxRun * 8];   // per-sample mode energy, in lanes
+    alignas (64) float lanesL[maxRun * maxLanes];
+    alignas (64) float lanesR[maxRun * maxLanes];
+    alignas (64) float energy[maxRun * maxLanes];   // per-sample mode energy, in lanes
     int filled = 0;                          // lanes written so far, from sample 0
 };
 

@@ -1,5 +1,7 @@
-// The AVX-512 path: the same eight-lane kernels as AVX2, compiled for
-// AVX-512 (thirty-two vector registers hold a whole voice), chosen at prepare.
+// The AVX-512 path: the AVX2 path's kernels compiled for AVX-512, where
+// thirty-two vector registers hold a whole voice. (Sixteen modes per group
+// measured no faster on a CPU that splits 512-bit operations in two, and
+// wastes lanes on voices of up to 24 modes.)
 #include "VectorKernels.h"
 
 namespace sm

@@ -38,17 +38,54 @@ inline int roundUp8 (int n) { return (n + 7) & ~7; }
 
 // No clearing: the first voice to reach a sample writes its lanes, later
 // ones add to them; samples no voice reached stay silent.
+// Lanes per group of modes: eight, or sixteen where the path says so.
+#ifndef FERRIK_MODE_LANES
+#define FERRIK_MODE_LANES 8
+#endif
+constexpr int W = FERRIK_MODE_LANES;
+typedef float vw __attribute__ ((vector_size (4 * W)));
+typedef std::uint32_t uw __attribute__ ((vector_size (4 * W)));
+
+inline vw loadW (const float* p)
+{
+    vw v;
+    __builtin_memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void storeW (float* p, vw v) { __builtin_memcpy (p, &v, sizeof v); }
+
+inline vw absW (vw v) { return (vw) ((uw) v & 0x7fffffffu); }
+
+// The sum of W lanes: eight at a time as in hsum8, then the halves.
+inline float hsumW (const float* p)
+{
+    return W == 8 ? hsum8 (load8 (p)) : hsum8 (load8 (p)) + hsum8 (load8 (p + 8));
+}
+
+// No clearing: the first voice to reach a sample writes its lanes, later
+// ones add to them; samples no voice reached stay silent.
 void clearMix (VoiceMix& mix, int) { mix.filled = 0; }
+
+// The lane sums of eight samples of W lanes each.
+inline v8 laneSums (const float* lanes)
+{
+    if (W == 8)
+        return hsum8x8 (lanes);
+    alignas (32) float halves[64];
+    for (int i = 0; i < 8; ++i)
+        store8 (halves + 8 * i, load8 (lanes + W * i) + load8 (lanes + W * i + 8));
+    return hsum8x8 (halves);
+}
 
 void finishMix (VoiceMix& mix, int n)
 {
-    const int filled = mix.filled;
     for (int j = 0; j < n; j += 8)
     {
-        store8 (mix.L + j, hsum8x8 (mix.lanesL + 8 * j));
-        store8 (mix.R + j, hsum8x8 (mix.lanesR + 8 * j));
+        store8 (mix.L + j, laneSums (mix.lanesL + W * j));
+        store8 (mix.R + j, laneSums (mix.lanesR + W * j));
     }
-    for (int j = filled; j < n; ++j)
+    for (int j = mix.filled; j < n; ++j)
         mix.L[j] = mix.R[j] = 0.0f;
 }
 
@@ -96,8 +133,8 @@ void excite (const Voice& v, const ExciteRun& e)
 template <int G, bool input, bool damped>
 struct ModeBank
 {
-    v8 c[G], s[G], g[G], gl[G], gr[G], re[G], im[G];
-    v8 d, level;
+    vw c[G], s[G], g[G], gl[G], gr[G], re[G], im[G];
+    vw d, level;
 
     template <bool add>
     __attribute__ ((always_inline)) inline void run (int from, int to, const float* x, float* lanesL,
@@ -105,26 +142,26 @@ struct ModeBank
     {
         for (int j = from; j < to; ++j)
         {
-            v8 sl = add ? load8 (lanesL + 8 * j) : v8 {};
-            v8 sr = add ? load8 (lanesR + 8 * j) : v8 {};
-            v8 se {};
-            const v8 xv = splat8 (input ? x[j] : 0.0f);
+            vw sl = add ? loadW (lanesL + W * j) : vw {};
+            vw sr = add ? loadW (lanesR + W * j) : vw {};
+            vw se {};
+            const vw xv = vw {} + (input ? x[j] : 0.0f);
 #pragma GCC unroll 4
             for (int k = 0; k < G; ++k)
             {
-                const v8 y = c[k] * im[k] + s[k] * re[k];
-                v8 r = c[k] * re[k] - s[k] * im[k];
+                const vw y = c[k] * im[k] + s[k] * re[k];
+                vw r = c[k] * re[k] - s[k] * im[k];
                 if (input)
                     r = r + g[k] * xv;
                 re[k] = damped ? r * d : r;
                 im[k] = damped ? y * d : y;
                 sl = sl + gl[k] * y;
                 sr = sr + gr[k] * y;
-                se = se + abs8 (y);
+                se = se + absW (y);
             }
-            store8 (lanesL + 8 * j, sl);
-            store8 (lanesR + 8 * j, sr);
-            store8 (energy + 8 * j, se);
+            storeW (lanesL + W * j, sl);
+            storeW (lanesR + W * j, sr);
+            storeW (energy + W * j, se);
             level = level * 0.999f + se;
         }
     }
@@ -137,18 +174,18 @@ void modeGroups (Voice& v, const ModeRun& run, VoiceMix& mix)
     const float og = v.outGain;
     for (int k = 0; k < G; ++k)
     {
-        b.c[k] = load8 (v.cosR + 8 * k);
-        b.s[k] = load8 (v.sinR + 8 * k);
-        b.g[k] = load8 (v.inGain + 8 * k);
-        b.gl[k] = load8 (v.gainL + 8 * k) * og;
-        b.gr[k] = load8 (v.gainR + 8 * k) * og;
-        b.re[k] = load8 (v.re + 8 * k);
-        b.im[k] = load8 (v.im + 8 * k);
+        b.c[k] = loadW (v.cosR + W * k);
+        b.s[k] = loadW (v.sinR + W * k);
+        b.g[k] = loadW (v.inGain + W * k);
+        b.gl[k] = loadW (v.gainL + W * k) * og;
+        b.gr[k] = loadW (v.gainR + W * k) * og;
+        b.re[k] = loadW (v.re + W * k);
+        b.im[k] = loadW (v.im + W * k);
     }
-    b.d = splat8 (v.damp);
-    b.level = load8 (v.levelLanes);
-    float* lanesL = mix.lanesL + 8 * run.offset;
-    float* lanesR = mix.lanesR + 8 * run.offset;
+    b.d = vw {} + v.damp;
+    b.level = loadW (v.levelLanes);
+    float* lanesL = mix.lanesL + W * run.offset;
+    float* lanesR = mix.lanesR + W * run.offset;
     float* energy = mix.energy;
 
     // Samples an earlier voice reached are added to, the rest written.
@@ -161,21 +198,21 @@ void modeGroups (Voice& v, const ModeRun& run, VoiceMix& mix)
     if (run.hissL != nullptr)
         for (int j = 0; j < run.n; ++j)
         {
-            lanesL[8 * j] += og * run.hissL[j];
-            lanesR[8 * j] += og * run.hissR[j];
+            lanesL[W * j] += og * run.hissL[j];
+            lanesR[W * j] += og * run.hissR[j];
         }
 
     for (int k = 0; k < G; ++k)
     {
-        store8 (v.re + 8 * k, b.re[k]);
-        store8 (v.im + 8 * k, b.im[k]);
+        storeW (v.re + W * k, b.re[k]);
+        storeW (v.im + W * k, b.im[k]);
     }
-    store8 (v.levelLanes, b.level);
-    v.level = 0.001f * hsum8 (b.level);
+    storeW (v.levelLanes, b.level);
+    v.level = 0.001f * hsumW (v.levelLanes);
 
     // Only the quiet samples at the end of the stretch carry the count on.
     int trailing = 0;
-    for (int j = run.n - 1; j >= run.quietFrom && hsum8 (load8 (energy + 8 * j)) < 2e-5f; --j)
+    for (int j = run.n - 1; j >= run.quietFrom && hsumW (energy + W * j) < 2e-5f; --j)
         ++trailing;
     v.silentRun = trailing == run.n ? v.silentRun + run.n : trailing;
 }
@@ -183,13 +220,13 @@ void modeGroups (Voice& v, const ModeRun& run, VoiceMix& mix)
 template <bool input, bool damped>
 void modesFor (Voice& v, const ModeRun& run, VoiceMix& mix)
 {
-    switch ((v.modeCount + 7) / 8)
+    switch ((v.modeCount + W - 1) / W)
     {
         case 0: modeGroups<0, input, damped> (v, run, mix); break;
         case 1: modeGroups<1, input, damped> (v, run, mix); break;
         case 2: modeGroups<2, input, damped> (v, run, mix); break;
-        case 3: modeGroups<3, input, damped> (v, run, mix); break;
-        default: modeGroups<4, input, damped> (v, run, mix); break;
+        case 3: modeGroups<(W == 8 ? 3 : 2), input, damped> (v, run, mix); break;
+        default: modeGroups<32 / W, input, damped> (v, run, mix); break;
     }
 }
 
@@ -235,6 +272,8 @@ void sympathy (Sympathy& b, float* L, float* R, int n, float amount)
     }
 }
 
+// The phase and envelope sample by sample (the glide only until it stands
+// still), the sine four samples at a time in double precision.
 void sub (SubBass& b, float* L, float* R, int n, float amount)
 {
     if (! (amount > 0.001f))
@@ -242,37 +281,59 @@ void sub (SubBass& b, float* L, float* R, int n, float amount)
     alignas (32) double phase[maxRun];
     alignas (32) float env[maxRun];
     int m = 0;
-    double step = b.freq / b.sampleRate;
-    float stepFreq = b.freq;
-    for (; m < n && b.env > 1e-5f; ++m)
+    if (b.freq + (b.target - b.freq) * 0.002f == b.freq)
     {
-        b.freq += (b.target - b.freq) * 0.002f;
-        if (b.freq != stepFreq)
+        const double step = b.freq / b.sampleRate;
+        double ph = b.phase;
+        float e = b.env;
+        for (; m < n && e > 1e-5f; ++m)
         {
-            stepFreq = b.freq;
-            step = b.freq / b.sampleRate;
+            ph += step;
+            if (ph >= 1.0)
+                ph -= 1.0;
+            phase[m] = ph;
+            env[m] = e;
+            e *= b.decay;
         }
-        b.phase += step;
-        if (b.phase >= 1.0)
-            b.phase -= 1.0;
-        phase[m] = b.phase;
-        env[m] = b.env;
-        b.env *= b.decay;
+        b.phase = ph;
+        b.env = e;
+    }
+    else
+    {
+        for (; m < n && b.env > 1e-5f; ++m)
+        {
+            b.freq += (b.target - b.freq) * 0.002f;
+            b.phase += b.freq / b.sampleRate;
+            if (b.phase >= 1.0)
+                b.phase -= 1.0;
+            phase[m] = b.phase;
+            env[m] = b.env;
+            b.env *= b.decay;
+        }
     }
     for (int j = m; j < roundUp8 (m); ++j)
         phase[j] = env[j] = 0.0f;
+    const float level = amount * 0.5f;
     for (int j = 0; j < m; j += 8)
     {
-        const d4 lo = sin4d (6.283185307179586 * (d4) { phase[j], phase[j + 1], phase[j + 2], phase[j + 3] });
-        const d4 hi = sin4d (6.283185307179586 * (d4) { phase[j + 4], phase[j + 5], phase[j + 6], phase[j + 7] });
-        const v8 sine = { (float) lo[0], (float) lo[1], (float) lo[2], (float) lo[3],
-                          (float) hi[0], (float) hi[1], (float) hi[2], (float) hi[3] };
-        const v8 out = sine * load8 (env + j) * amount * 0.5f;
-        const int k = imin (8, m - j);
-        for (int i = 0; i < k; ++i)
+        d4 lo, hi;
+        __builtin_memcpy (&lo, phase + j, sizeof lo);
+        __builtin_memcpy (&hi, phase + j + 4, sizeof hi);
+        const __m128 sl = _mm256_cvtpd_ps ((__m256d) sin4d (6.283185307179586 * lo));
+        const __m128 sh = _mm256_cvtpd_ps ((__m256d) sin4d (6.283185307179586 * hi));
+        const v8 out = (v8) _mm256_set_m128 (sh, sl) * load8 (env + j) * level;
+        if (m - j >= 8)
         {
-            L[j + i] += out[i];
-            R[j + i] += out[i];
+            store8 (L + j, load8 (L + j) + out);
+            store8 (R + j, load8 (R + j) + out);
+        }
+        else
+        {
+            for (int i = 0; i < m - j; ++i)
+            {
+                L[j + i] += out[i];
+                R[j + i] += out[i];
+            }
         }
     }
 }
@@ -457,8 +518,8 @@ void echo (DubEcho& e, float* L, float* R, int n, float eko, int delay)
         for (int j = 0; j < c; ++j)
         {
             const v4 tap = { tapL[j], tapR[j], 0.0f, 0.0f };
-            low = low + (tap - low) * 0.28f;
-            slow = slow + (low - slow) * 0.024f;
+            low = low * 0.72f + tap * 0.28f;   // low + (tap - low) 0.28, one multiply-add deep
+            slow = slow * 0.976f + low * 0.024f;
             const v4 band = 1.2f * (low - slow);
             __builtin_memcpy (fb + 2 * j, &band, 2 * sizeof (float));
         }
@@ -545,10 +606,10 @@ void room (Room& rm, float* L, float* R, int n, float rum)
         float d0 = rm.damp[0], d1 = rm.damp[1], d2 = rm.damp[2], d3 = rm.damp[3];
         for (j = 0; j < c; ++j)
         {
-            d0 += (m[0][j] - d0) * 0.45f;
-            d1 += (m[1][j] - d1) * 0.45f;
-            d2 += (m[2][j] - d2) * 0.45f;
-            d3 += (m[3][j] - d3) * 0.45f;
+            d0 = d0 * 0.55f + m[0][j] * 0.45f;   // d + (m - d) 0.45, one multiply-add deep
+            d1 = d1 * 0.55f + m[1][j] * 0.45f;
+            d2 = d2 * 0.55f + m[2][j] * 0.45f;
+            d3 = d3 * 0.55f + m[3][j] * 0.45f;
             t[0][j] = d0 * g + in[j];
             t[1][j] = d1 * g + in[j];
             t[2][j] = d2 * g + in[j];

@@ -67,7 +67,7 @@ struct Voice
     bool active = false;
     int modeCount = 0;
 
-    alignas (32) float ratio[modeSlots] {};
+    alignas (64) float ratio[modeSlots] {};
     alignas (32) float radius[modeSlots] {};
     alignas (32) float cosR[modeSlots] {};
     alignas (32) float sinR[modeSlots] {};
@@ -79,7 +79,7 @@ struct Voice
 
     float outGain = 1.0f;
     float level = 0.0f;
-    alignas (32) float levelLanes[8] {};   // the vector paths' level x 1000, in parts per lane
+    alignas (64) float levelLanes[maxLanes] {};   // the vector paths' level x 1000, in parts per lane
     float freq = 100.0f;
     float targetFreq = 100.0f;
     float glideRate = 0.0f;

@@ -1,25 +1,48 @@
-// Engine figures at 48 kHz: ns per sample and the real-time factor for
-// (a) preset 0 playing, (b) the heaviest load the engine allows and (c) a
-// bare loop over as many modes with only the per-mode update.
+// The engine's figures at 48 kHz, all measured in one run and interleaved,
+// so that the noise of a shared machine falls on every figure alike; each
+// figure is the best of several repetitions.
 //
-//   engine_bench                  prints the figures
-//   engine_bench --wav FILE [N]   renders N bars (default 8) of preset 0 at
-//                                 128 BPM to a 16-bit stereo WAV
+//   reference    a bare bank of 32 voices x 28 modes (ReferenceBank.h), for
+//                every instruction set the CPU has; the fastest is the reference
+//   heaviest     32 ACKORD voices of 25 modes, every effect on, re-struck all
+//                the time; its ratio to the reference
+//   preset 0     "Kolbädden" playing; ns per sample and real-time factor
+//   ring-out     all 32 voices struck at once, then 20 s of decay with the
+//                transport stopped; its worst block (the best of the
+//                repetitions for each block) against an average block of
+//                the heaviest load
+// for every CPU path of the engine. The engine sets flush-to-zero itself;
+// the bench leaves the CPU's control word alone.
+//
+//   engine_bench                          prints the figures
+//   engine_bench --callgrind NAME PATH    renders one scenario (reference,
+//                                         heaviest, preset0, ringout) on one
+//                                         path (baseline, avx2, avx512) with
+//                                         callgrind instrumentation around the
+//                                         measured part (bench/callgrind.sh)
+//   engine_bench --profile NAME PATH S    renders S seconds of one scenario, for
+//                                         a sampling profiler (perf record)
+//   engine_bench --wav FILE [N]           renders N bars (default 8) of preset 0
+//                                         at 128 BPM to a 16-bit stereo WAV
 
+#include "Denormals.h"
 #include "Engine.h"
-#include "Simd.h"
+#include "ReferenceBank.h"
 #include "WavWriter.h"
 
+#include <valgrind/callgrind.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <xmmintrin.h>
 
 using namespace sm;
 
@@ -27,6 +50,12 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int block = 512;
+constexpr double beatsPerBlock = block * 128.0 / 60.0 / rate;
+constexpr int repetitions = 5;
+
+using Clock = std::chrono::steady_clock;
+
+double nanos (Clock::duration d) { return std::chrono::duration<double, std::nano> (d).count(); }
 
 // Factory preset 0, "Kolbädden", as the snapshot sees it (ettan 4 bars, -3 dB).
 SeqPatch kolbadden()
@@ -69,6 +98,17 @@ SeqPatch heaviest (int keys)
     return p;
 }
 
+const std::vector<MidiEv> chordKeys = { { 0, 48, 1.0f, true }, { 0, 51, 1.0f, true }, { 0, 55, 1.0f, true },
+                                        { 0, 58, 1.0f, true }, { 0, 62, 1.0f, true } };   // [0, 3, 7, 10, 14]
+
+std::vector<MidiEv> keyboardNotes()
+{
+    std::vector<MidiEv> notes;
+    for (int i = 0; i < 8; ++i)
+        notes.push_back ({ i * 8, 43 + 2 * i, 1.0f, true });
+    return notes;
+}
+
 struct Load
 {
     double voices = 0.0, modes = 0.0;
@@ -86,156 +126,355 @@ struct Load
     }
 };
 
-struct Figure
+// One engine rendering one scenario block by block.
+struct Player
 {
-    double ns = 0.0;
-    Load load;
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+    std::vector<float> l = std::vector<float> (block), r = std::vector<float> (block);
+    double beat = 0.0;
+    int blocks = 0;
+
+    explicit Player (CpuPath path)
+    {
+        engine->prepare (rate, block);
+        engine->setCpuPath (path);
+    }
+
+    void play (const SeqPatch& p, bool playing = true, const std::vector<MidiEv>& events = {})
+    {
+        engine->process (p, 128.0, beat, playing, l.data(), r.data(), block, events.data(), (int) events.size());
+        beat += beatsPerBlock;
+        ++blocks;
+    }
 };
 
-void print (const char* name, const Figure& f)
+// Preset 0 after two seconds of warming up.
+struct PresetZero
 {
-    const double n = f.load.samples > 0 ? f.load.samples : 1;
-    std::printf ("%-44s %8.1f ns/sample   real-time factor %7.1f", name, f.ns, 1e9 / rate / f.ns);
-    if (f.load.samples > 0)
-        std::printf ("   (%.1f voices, %.0f modes ringing on average)", f.load.voices / n, f.load.modes / n);
-    std::printf ("\n");
-}
+    SeqPatch patch = kolbadden();
+    Player player;
 
-double seconds (std::chrono::steady_clock::duration d) { return std::chrono::duration<double> (d).count(); }
-
-// Renders `blocks` blocks per run; the best of three runs counts.
-template <typename Setup, typename Step>
-Figure measure (int blocks, Setup setup, Step step)
-{
-    Figure best;
-    best.ns = 1e30;
-    std::vector<float> l (block), r (block);
-    for (int run = 0; run < 3; ++run)
+    explicit PresetZero (CpuPath path) : player (path)
     {
-        auto engine = std::make_unique<Engine>();
-        engine->prepare (rate, block);
-        double beat = 0.0;
-        setup (*engine, beat, l, r);
-        Load load;
-        const auto start = std::chrono::steady_clock::now();
-        for (int b = 0; b < blocks; ++b)
-        {
-            step (*engine, b, beat, l, r);
-            beat += block * 128.0 / 60.0 / rate;
-            if (b % 64 == 0)
-                load.sample (*engine);
-        }
-        const double ns = seconds (std::chrono::steady_clock::now() - start) * 1e9 / ((double) blocks * block);
-        if (ns < best.ns)
-            best = { ns, load };
+        while (player.blocks < 2 * (int) rate / block)
+            player.play (patch);
     }
-    return best;
-}
+    void step() { player.play (patch); }
+};
 
-Figure presetZero()
+// The heaviest load after two seconds: the chord set in the first block,
+// then the keyboard re-strikes its eight voices every 32 blocks (0.34 s).
+struct Heaviest
 {
-    const SeqPatch p = kolbadden();
-    return measure (30 * (int) rate / block,
-        [&] (Engine& e, double& beat, auto& l, auto& r)
-        {
-            for (int b = 0; b < 2 * (int) rate / block; ++b, beat += block * 128.0 / 60.0 / rate)
-                e.process (p, 128.0, beat, true, l.data(), r.data(), block, nullptr, 0);
-        },
-        [&] (Engine& e, int, double beat, auto& l, auto& r)
-        { e.process (p, 128.0, beat, true, l.data(), r.data(), block, nullptr, 0); });
-}
+    SeqPatch chordPatch = heaviest (0), playPatch = heaviest (1);
+    std::vector<MidiEv> notes = keyboardNotes();
+    Player player;
 
-Figure heaviestLoad()
-{
-    const SeqPatch chordPatch = heaviest (0), playPatch = heaviest (1);
-    std::vector<MidiEv> keys;
-    for (int k : { 48, 51, 55, 58, 62 })   // [0, 3, 7, 10, 14]
-        keys.push_back ({ 0, k, 1.0f, true });
-    std::vector<MidiEv> notes;
-    for (int i = 0; i < 8; ++i)
-        notes.push_back ({ i * 8, 43 + 2 * i, 1.0f, true });
-
-    auto play = [&] (Engine& e, int b, double beat, std::vector<float>& l, std::vector<float>& r)
+    explicit Heaviest (CpuPath path) : player (path)
     {
-        const bool strike = b % 32 == 0;   // re-strike the eight keyboard voices every 0.34 s
-        e.process (playPatch, 128.0, beat, true, l.data(), r.data(), block,
-                   strike ? notes.data() : nullptr, strike ? (int) notes.size() : 0);
-    };
-    return measure (15 * (int) rate / block,
-        [&] (Engine& e, double& beat, auto& l, auto& r)
-        {
-            e.process (chordPatch, 128.0, beat, true, l.data(), r.data(), block, keys.data(), (int) keys.size());
-            beat += block * 128.0 / 60.0 / rate;
-            for (int b = 1; b < 2 * (int) rate / block; ++b, beat += block * 128.0 / 60.0 / rate)
-                play (e, b, beat, l, r);
-        },
-        play);
-}
-
-// The per-mode update alone over the same number of voices and modes, laid
-// out like the voices (28 slots, modes 4 at a time).
-Figure bareModes (int voices, int modesPerVoice)
-{
-    struct Bank
-    {
-        alignas (32) float cosR[maxModes], sinR[maxModes], inGain[maxModes], re[maxModes], im[maxModes],
-                           gainL[maxModes], gainR[maxModes];
-    };
-    std::vector<Bank> banks ((size_t) voices);
-    std::mt19937 g (1);
-    std::uniform_real_distribution<float> u (0.0f, 1.0f);
-    for (auto& b : banks)
-    {
-        std::memset (&b, 0, sizeof b);
-        for (int m = 0; m < modesPerVoice; ++m)
-        {
-            const float w = 0.01f + 2.0f * u (g), radius = 0.9999f;
-            b.cosR[m] = radius * std::cos (w);
-            b.sinR[m] = radius * std::sin (w);
-            b.inGain[m] = u (g);
-            b.gainL[m] = b.gainR[m] = 0.7f;
-        }
+        player.play (chordPatch, true, chordKeys);
+        while (player.blocks < 2 * (int) rate / block)
+            step();
     }
-    const int samples = 15 * (int) rate;
-    Figure best;
-    best.ns = 1e30;
-    float sink = 0.0f;
-    for (int run = 0; run < 3; ++run)
+    void step() { player.play (playPatch, true, player.blocks % 32 == 0 ? notes : std::vector<MidiEv> {}); }
+};
+
+// All 32 voices struck in one block, then the decay with the transport
+// stopped. The first step's time includes the 24 ring strikes.
+struct RingOut
+{
+    SeqPatch chordPatch = heaviest (0), playPatch = heaviest (1);
+    std::vector<MidiEv> notes = keyboardNotes();
+    Player player;
+
+    explicit RingOut (CpuPath path) : player (path) { player.play (chordPatch, false, chordKeys); }
+
+    void step()
     {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < samples; ++i)
+        if (player.blocks == 1)
         {
-            const f4 x = splat4 ((i & 4095) == 0 ? 1.0f : 0.0f), damp = splat4 (1.0f);
-            float L = 0.0f, R = 0.0f;
-            for (auto& b : banks)
+            for (int s = 0; s < 4; ++s)
+                for (int v = 0; v < Engine::voicesPerSmith; ++v)
+                    player.engine->hitRing (s, 40.0f + 7.0f * s + 3.0f * v, 1.0f, -1, playPatch, 2812.5f, false);
+            player.play (playPatch, false, notes);
+            return;
+        }
+        player.play (playPatch, false);
+    }
+};
+
+constexpr int ringOutBlocks = 20 * (int) rate / block;
+
+// The reference bank: random modes with a 7 s ring, struck every 4096 samples.
+struct Reference
+{
+    std::vector<bench::RefVoice> voices = std::vector<bench::RefVoice> (bench::refVoices);
+    std::unique_ptr<bench::RefOut> out = std::make_unique<bench::RefOut>();
+    std::vector<float> impulse = std::vector<float> (bench::refRun);
+    const bench::RefKernel& kernel;
+    long pos = 0;
+
+    explicit Reference (const bench::RefKernel& k) : kernel (k)
+    {
+        std::mt19937 g (1);
+        std::uniform_real_distribution<float> u (0.0f, 1.0f);
+        for (auto& v : voices)
+        {
+            std::memset (&v, 0, sizeof v);
+            v.damp = 1.0f;
+            for (int m = 0; m < bench::refModes; ++m)
             {
-                f4 sumL {}, sumR {}, sumE {};
-                for (int m = 0; m < modesPerVoice; m += 4)
-                {
-                    const f4 c = load4 (b.cosR + m), s = load4 (b.sinR + m);
-                    const f4 re = load4 (b.re + m), im = load4 (b.im + m);
-                    const f4 y = c * im + s * re;
-                    store4 (b.re + m, (c * re - s * im + load4 (b.inGain + m) * x) * damp);
-                    store4 (b.im + m, y * damp);
-                    sumL += load4 (b.gainL + m) * y;
-                    sumR += load4 (b.gainR + m) * y;
-                    sumE += abs4 (y);
-                }
-                L += hsum4 (sumL);
-                R += hsum4 (sumR);
-                sink += hsum4 (sumE) * 1e-30f;
+                const float w = 0.01f + 2.0f * u (g), radius = 0.99998f;
+                v.cosR[m] = radius * std::cos (w);
+                v.sinR[m] = radius * std::sin (w);
+                v.inGain[m] = u (g);
+                v.gainL[m] = v.gainR[m] = 0.7f;
             }
-            sink += L + R;
         }
-        const double ns = seconds (std::chrono::steady_clock::now() - start) * 1e9 / samples;
-        best.ns = std::min (best.ns, ns);
+        impulse[0] = 1.0f;
     }
-    best.load.voices = voices;
-    best.load.modes = voices * modesPerVoice;
-    best.load.samples = 1;
-    if (sink == 12345.0f)
-        std::printf ("%f\n", sink);
-    return best;
+
+    void step()   // one run of refRun samples
+    {
+        kernel.run (voices.data(), bench::refVoices, pos % 4096 == 0 ? impulse.data() : nullptr, bench::refRun, *out);
+        pos += bench::refRun;
+    }
+};
+
+// ns per sample of `samples` samples of a scenario, stepping `perStep` at a time.
+template <typename S>
+double timeSteps (S& scenario, int steps, int perStep)
+{
+    const auto start = Clock::now();
+    for (int i = 0; i < steps; ++i)
+        scenario.step();
+    return nanos (Clock::now() - start) / ((double) steps * perStep);
+}
+
+struct Figures
+{
+    double preset0 = 1e30, heavy = 1e30;
+    std::vector<double> ringOut = std::vector<double> (ringOutBlocks, 1e30);   // best per block
+    Load presetLoad, heavyLoad;
+};
+
+void measureRingOut (CpuPath path, std::vector<double>& best)
+{
+    RingOut scene (path);
+    for (int b = 0; b < ringOutBlocks; ++b)
+    {
+        const auto start = Clock::now();
+        scene.step();
+        best[(size_t) b] = std::min (best[(size_t) b], nanos (Clock::now() - start));
+    }
+}
+
+std::vector<CpuPath> supportedPaths()
+{
+    std::vector<CpuPath> paths;
+    for (int p = 0; p < cpuPaths; ++p)
+        if (cpuSupports ((CpuPath) p))
+            paths.push_back ((CpuPath) p);
+    return paths;
+}
+
+std::vector<const bench::RefKernel*> supportedReferences()
+{
+    std::vector<const bench::RefKernel*> refs;
+    for (auto* k : { &bench::refSse2, &bench::refAvx2, &bench::refAvx512x8, &bench::refAvx512x16 })
+        if (cpuSupports (k->path))
+            refs.push_back (k);
+    return refs;
+}
+
+int printFigures()
+{
+    const auto paths = supportedPaths();
+    const auto refs = supportedReferences();
+    std::vector<double> refNs (refs.size(), 1e30);
+    std::vector<Figures> figures (paths.size());
+
+    for (int rep = 0; rep < repetitions; ++rep)
+    {
+        for (size_t i = 0; i < refs.size(); ++i)
+        {
+            const ScopedFlushDenormals flush;   // as inside the engine
+            Reference ref (*refs[i]);
+            timeSteps (ref, 32, bench::refRun);
+            refNs[i] = std::min (refNs[i], timeSteps (ref, 3 * (int) rate / bench::refRun, bench::refRun));
+        }
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            Figures& f = figures[i];
+            {
+                PresetZero p (paths[i]);
+                const double ns = timeSteps (p, 5 * (int) rate / block, block);
+                if (ns < f.preset0)
+                {
+                    f.preset0 = ns;
+                    f.presetLoad = {};
+                    for (int b = 0; b < 64; ++b, p.step())
+                        f.presetLoad.sample (*p.player.engine);
+                }
+            }
+            {
+                Heaviest h (paths[i]);
+                const double ns = timeSteps (h, 3 * (int) rate / block, block);
+                if (ns < f.heavy)
+                {
+                    f.heavy = ns;
+                    f.heavyLoad = {};
+                    for (int b = 0; b < 64; ++b, h.step())
+                        f.heavyLoad.sample (*h.player.engine);
+                }
+            }
+            measureRingOut (paths[i], f.ringOut);
+        }
+    }
+
+    char date[32];
+    const std::time_t now = std::time (nullptr);
+    std::strftime (date, sizeof date, "%Y-%m-%d", std::localtime (&now));
+    std::printf ("Ferrik engine bench, %s, 48 kHz, blocks of %d, best of %d interleaved repetitions\n\n",
+                 date, block, repetitions);
+
+    std::printf ("Reference: bare bank of %d voices x %d modes, state in registers over runs of %d samples\n",
+                 bench::refVoices, bench::refModes, bench::refRun);
+    size_t fastest = 0;
+    for (size_t i = 0; i < refs.size(); ++i)
+    {
+        std::printf ("  %-34s %7.1f ns/sample\n", refs[i]->name, refNs[i]);
+        if (refNs[i] < refNs[fastest])
+            fastest = i;
+    }
+    const double reference = refNs[fastest];
+    std::printf ("  reference = %s: %.1f ns/sample\n\n", refs[fastest]->name, reference);
+
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        const Figures& f = figures[i];
+        const double heavyBlock = f.heavy * block;
+        const auto worst = std::max_element (f.ringOut.begin(), f.ringOut.end());
+        const double ratio = f.heavy / reference;
+        const double rt = 1e9 / rate / f.preset0;
+        const double decay = *worst / heavyBlock;
+        std::printf ("Engine, %s path%s\n", cpuPathName (paths[i]), paths[i] == bestCpuPath() ? " (chosen on this CPU)" : "");
+        std::printf ("  heaviest load   %7.1f ns/sample  = %.2f x reference  (target <= 1.5: %s)  %.1f voices, %.0f modes\n",
+                     f.heavy, ratio, ratio <= 1.5 ? "met" : "NOT met",
+                     f.heavyLoad.voices / f.heavyLoad.samples, f.heavyLoad.modes / f.heavyLoad.samples);
+        std::printf ("  preset 0        %7.1f ns/sample  = %.0f x real time  (target >= 500: %s)  %.1f voices, %.0f modes\n",
+                     f.preset0, rt, rt >= 500.0 ? "met" : "NOT met",
+                     f.presetLoad.voices / f.presetLoad.samples, f.presetLoad.modes / f.presetLoad.samples);
+        std::printf ("  ring-out        worst block %.1f us (block %d, %.2f s) = %.2f x a heaviest block of %.1f us  (target <= 1.2: %s)\n",
+                     *worst / 1000.0, (int) (worst - f.ringOut.begin()), (worst - f.ringOut.begin()) * block / rate,
+                     decay, heavyBlock / 1000.0, decay <= 1.2 ? "met" : "NOT met");
+        std::printf ("                  blocks at 1 s, 5 s, 10 s, 19.9 s: %.1f, %.1f, %.1f, %.1f us\n\n",
+                     f.ringOut[(size_t) (rate / block)] / 1000.0, f.ringOut[(size_t) (5 * rate / block)] / 1000.0,
+                     f.ringOut[(size_t) (10 * rate / block)] / 1000.0, f.ringOut.back() / 1000.0);
+    }
+    return 0;
+}
+
+CpuPath pathNamed (const std::string& name)
+{
+    return name == "avx512" ? CpuPath::avx512 : name == "avx2" ? CpuPath::avx2 : CpuPath::baseline;
+}
+
+const bench::RefKernel& referenceFor (CpuPath path)
+{
+    return path == CpuPath::avx512 ? bench::refAvx512x16 : path == CpuPath::avx2 ? bench::refAvx2 : bench::refSse2;
+}
+
+// One scenario for a profiler: the rendering only, for `seconds`.
+int profile (const std::string& name, const std::string& pathName, double seconds)
+{
+    const CpuPath path = pathNamed (pathName);
+    const int blocks = (int) (seconds * rate / block);
+    if (! cpuSupports (path))
+        return 1;
+    if (name == "reference")
+    {
+        Reference ref (referenceFor (path));
+        for (int i = 0; i < blocks * block / bench::refRun; ++i)
+            ref.step();
+    }
+    else if (name == "heaviest")
+    {
+        Heaviest h (path);
+        for (int b = 0; b < blocks; ++b)
+            h.step();
+    }
+    else if (name == "preset0")
+    {
+        PresetZero p (path);
+        for (int b = 0; b < blocks; ++b)
+            p.step();
+    }
+    else
+    {
+        for (int done = 0; done < blocks;)
+        {
+            RingOut r (path);
+            for (int b = 0; b < ringOutBlocks && done < blocks; ++b, ++done)
+                r.step();
+        }
+    }
+    return 0;
+}
+
+// One scenario under callgrind: instrumentation only around the measured part.
+int callgrind (const std::string& name, const std::string& pathName)
+{
+    const CpuPath path = pathNamed (pathName);
+    if (! cpuSupports (path))
+    {
+        std::printf ("path %s not available\n", pathName.c_str());
+        return 1;
+    }
+    long samples = 0;
+    if (name == "reference")
+    {
+        Reference ref (referenceFor (path));
+        CALLGRIND_START_INSTRUMENTATION;
+        for (int i = 0; i < (int) rate / 2 / bench::refRun; ++i, samples += bench::refRun)
+            ref.step();
+        CALLGRIND_STOP_INSTRUMENTATION;
+    }
+    else if (name == "heaviest" || name == "preset0")
+    {
+        auto run = [&] (auto& scene, int blocks)
+        {
+            CALLGRIND_START_INSTRUMENTATION;
+            for (int b = 0; b < blocks; ++b, samples += block)
+                scene.step();
+            CALLGRIND_STOP_INSTRUMENTATION;
+        };
+        if (name == "heaviest")
+        {
+            Heaviest h (path);
+            run (h, (int) rate / 2 / block);
+        }
+        else
+        {
+            PresetZero p (path);
+            run (p, 2 * (int) rate / block);
+        }
+    }
+    else if (name == "ringout")
+    {
+        RingOut scene (path);
+        CALLGRIND_START_INSTRUMENTATION;
+        for (int b = 0; b < (int) rate / block; ++b, samples += block)
+            scene.step();
+        CALLGRIND_STOP_INSTRUMENTATION;
+    }
+    else
+    {
+        std::printf ("unknown scenario %s\n", name.c_str());
+        return 1;
+    }
+    std::printf ("samples %ld\n", samples);
+    return 0;
 }
 
 // Renders sample by sample, so that each strike's sample can be listed next
@@ -268,18 +507,11 @@ int renderWav (const char* path, int bars)
 
 int main (int argc, char** argv)
 {
-    // The processor runs its blocks with denormals flushed; so does the bench.
-    _mm_setcsr (_mm_getcsr() | 0x8040);
-
     if (argc >= 3 && std::strcmp (argv[1], "--wav") == 0)
         return renderWav (argv[2], argc >= 4 ? std::atoi (argv[3]) : 8);
-
-    std::printf ("Ferrik engine at 48 kHz, blocks of %d, best of three runs\n", block);
-    print ("(a) preset 0 \"Kolbädden\" playing, 128 BPM", presetZero());
-    const Figure heavy = heaviestLoad();
-    print ("(b) heaviest: 32 ACKORD voices, all effects", heavy);
-    const int modes = (int) (heavy.load.modes / std::max (1, heavy.load.samples) + 0.5);
-    const int perVoice = std::max (1, (modes + Engine::numVoices - 1) / Engine::numVoices);
-    print ("(c) bare per-mode update, same modes", bareModes (Engine::numVoices, perVoice));
-    return 0;
+    if (argc >= 5 && std::strcmp (argv[1], "--profile") == 0)
+        return profile (argv[2], argv[3], std::atof (argv[4]));
+    if (argc >= 4 && std::strcmp (argv[1], "--callgrind") == 0)
+        return callgrind (argv[2], argv[3]);
+    return printFigures();
 }
