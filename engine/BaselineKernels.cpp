@@ -46,7 +46,7 @@ void excite (const Voice& v, const ExciteRun& e)
         {
             case Ham::hard:
                 x = 40.0f * (1.0f - std::cos (twoPi * ph)) / (float) v.excLen
-                  + 0.25f * (2.0f * e.noise[j] - 1.0f) * (1.0f - ph);
+                  + 0.25f * e.noise[j] * (1.0f - ph);
                 break;
             case Ham::mjuk:
                 x = 40.0f * 1.5708f * std::sin (pi * ph) / (float) v.excLen;
@@ -173,7 +173,7 @@ void sub (SubBass& s, float* L, float* R, int n, float amount)
         s.process (L[j], R[j], amount);
 }
 
-void sparks (Sparks& s, float* L, float* R, int n)
+void sparks (Sparks& s, VoiceMix&, float* L, float* R, int n)
 {
     for (int j = 0; j < n && s.activeCount > 0; ++j)
         s.process (L[j], R[j]);
@@ -214,7 +214,7 @@ void output (const float* L, const float* R, const float* volume, float* outL, f
 } // namespace
 
 const Kernels baselineKernels = {
-    "baseline (SSE2)", clearMix, finishMix, excite, modes, sympathy, sub, sparks, hearth, echo, room, output,
+    "baseline (SSE2)", false, clearMix, finishMix, excite, modes, sympathy, sub, sparks, hearth, echo, room, output,
 };
 
 } // namespace sm

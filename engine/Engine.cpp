@@ -173,6 +173,9 @@ void Engine::renderRun (const SeqPatch& patch, int n, float* outL, float* outR, 
 {
     const Kernels& kern = *kernels;
     kern.clearMix (mix, n);
+    mix.sparkRng = sparks.rng;
+    mix.sparkDrawsMade = 0;
+    mix.sparkDrawsWanted = kern.drawsAhead ? sparks.drawsIn (n) : 0;
     for (auto& v : voices)
         if (v.active)
             v.renderRun (mix, n, kern, voiceScratch);
@@ -183,7 +186,7 @@ void Engine::renderRun (const SeqPatch& patch, int n, float* outL, float* outR, 
     if (patch.sympati > 0.001f)
         kern.sympathy (sympathy, L, R, n, patch.sympati);
     kern.sub (sub, L, R, n, patch.sub);
-    kern.sparks (sparks, L, R, n);
+    kern.sparks (sparks, mix, L, R, n);
     kern.hearth (hearth, glowRun, L, R, n);
     kern.echo (echo, L, R, n, patch.eko, echoDelay);
     kern.room (room, L, R, n, patch.rum);

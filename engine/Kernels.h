@@ -43,7 +43,14 @@ struct VoiceMix
     alignas (64) float lanesL[maxRun * maxLanes];
     alignas (64) float lanesR[maxRun * maxLanes];
     alignas (64) float energy[maxRun * maxLanes];   // per-sample mode energy, in lanes
-    int filled = 0;                          // lanes written so far, from sample 0
+
+    // The draws the sparks take in this run, in order, made ahead by the
+    // vector mode kernels, one per sample, while the modes keep the floating
+    // point units busy (a chain of draws alone waits on every shift).
+    std::uint32_t sparkRng = 0;              // the generator after sparkDrawsMade draws
+    int sparkDrawsWanted = 0;
+    int sparkDrawsMade = 0;
+    alignas (64) float sparkDraws[64 * maxRun];
 };
 
 // One stretch of a voice in which its coefficients and damping stay fixed.
@@ -55,28 +62,40 @@ struct ModeRun
     const float* hissL = nullptr;   // dip hiss per sample, or null
     const float* hissR = nullptr;
     int quietFrom = 0;              // first sample whose hammer, hold and hiss are over
+    // Kernels that draw the hammer's noise themselves take x only up to
+    // drawFrom; from there the excitation is x = shape + noise * noiseGain
+    // with the noise drawn from the voice's generator sample by sample.
+    int drawFrom = 0;
+    const float* shape = nullptr;
+    const float* noiseGain = nullptr;
 };
 
-// The hammer's shape over a stretch of its excitation; noise holds the
-// per-sample draw or filtered noise the hammer needs.
+// The hammer's excitation over a stretch: noise holds, for its first
+// drawFrom samples, the hammer's noise (2u - 1 for the hard hammer, the
+// filtered noise for the spark and bellows hammers); the excitation goes to
+// x for those samples and, split in shape and noiseGain, for all of them.
 struct ExciteRun
 {
     int n = 0;
     int pos = 0;                    // excPos at the first sample
+    int drawFrom = 0;
     const float* noise = nullptr;
     float* x = nullptr;
+    float* shape = nullptr;
+    float* noiseGain = nullptr;
 };
 
 struct Kernels
 {
     const char* name;
+    bool drawsAhead;   // the mode kernels draw the hammer's noise and the sparks' draws
     void (*clearMix) (VoiceMix&, int n);
     void (*finishMix) (VoiceMix&, int n);
     void (*excite) (const Voice&, const ExciteRun&);
     void (*modes) (Voice&, const ModeRun&, VoiceMix&);
     void (*sympathy) (Sympathy&, float* L, float* R, int n, float amount);
     void (*sub) (SubBass&, float* L, float* R, int n, float amount);
-    void (*sparks) (Sparks&, float* L, float* R, int n);
+    void (*sparks) (Sparks&, VoiceMix&, float* L, float* R, int n);
     void (*hearth) (Hearth&, const float* glow, float* L, float* R, int n);
     void (*echo) (DubEcho&, float* L, float* R, int n, float eko, int delay);
     void (*room) (Room&, float* L, float* R, int n, float rum);

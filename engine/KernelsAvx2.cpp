@@ -4,6 +4,6 @@
 namespace sm
 {
 const Kernels avx2Kernels = {
-    "AVX2 + FMA", clearMix, finishMix, excite, modes, sympathy, sub, sparks, hearth, echo, room, output,
+    "AVX2 + FMA", true, clearMix, finishMix, excite, modes, sympathy, sub, sparks, hearth, echo, room, output,
 };
 } // namespace sm

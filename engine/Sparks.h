@@ -40,6 +40,10 @@ public:
     // Adds one sample of every sounding spark to L and R.
     void process (float& L, float& R);
 
+    // How many draws the sounding sparks take over the next n samples (each
+    // sounding spark draws once per sample).
+    int drawsIn (int n) const;
+
 private:
     float uniform();
 

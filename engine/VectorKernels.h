@@ -36,45 +36,54 @@ inline int imin (int a, int b) { return a < b ? a : b; }
 
 inline int roundUp8 (int n) { return (n + 7) & ~7; }
 
-// No clearing: the first voice to reach a sample writes its lanes, later
-// ones add to them; samples no voice reached stay silent.
-// Lanes per group of modes: eight, or sixteen where the path says so.
-#ifndef FERRIK_MODE_LANES
-#define FERRIK_MODE_LANES 8
+// Lanes per sample in the mix: 8, or 16 on paths with 512-bit vectors,
+// where the voices of 9 to 16 and of more than 24 modes use sixteen.
+#ifndef FERRIK_MIX_LANES
+#define FERRIK_MIX_LANES 8
 #endif
-constexpr int W = FERRIK_MODE_LANES;
-typedef float vw __attribute__ ((vector_size (4 * W)));
-typedef std::uint32_t uw __attribute__ ((vector_size (4 * W)));
+constexpr int mixLanes = FERRIK_MIX_LANES;
+static_assert (mixLanes <= maxLanes, "VoiceMix holds the lanes");
 
-inline vw loadW (const float* p)
+typedef float v16 __attribute__ ((vector_size (64)));
+typedef std::uint32_t u16 __attribute__ ((vector_size (64)));
+
+template <typename V> inline V loadV (const float* p)
 {
-    vw v;
+    V v;
     __builtin_memcpy (&v, p, sizeof v);
     return v;
 }
 
-inline void storeW (float* p, vw v) { __builtin_memcpy (p, &v, sizeof v); }
+template <typename V> inline void storeV (float* p, V v) { __builtin_memcpy (p, &v, sizeof v); }
 
-inline vw absW (vw v) { return (vw) ((uw) v & 0x7fffffffu); }
+inline v8 absV (v8 v) { return abs8 (v); }
+inline v16 absV (v16 v) { return (v16) ((u16) v & 0x7fffffffu); }
 
-// The sum of W lanes: eight at a time as in hsum8, then the halves.
-inline float hsumW (const float* p)
+// The sum of `lanes` lanes: eight at a time as in hsum8, then the halves.
+inline float hsumLanes (const float* p, int lanes)
 {
-    return W == 8 ? hsum8 (load8 (p)) : hsum8 (load8 (p)) + hsum8 (load8 (p + 8));
+    return lanes == 8 ? hsum8 (load8 (p)) : hsum8 (load8 (p)) + hsum8 (load8 (p + 8));
 }
 
-// No clearing: the first voice to reach a sample writes its lanes, later
-// ones add to them; samples no voice reached stay silent.
-void clearMix (VoiceMix& mix, int) { mix.filled = 0; }
+// Vector stores rather than a call to memset, which the compiler would
+// otherwise make of this loop (and which costs more than it saves here).
+__attribute__ ((optimize ("no-tree-loop-distribute-patterns"))) void clearMix (VoiceMix& mix, int n)
+{
+    for (int j = 0; j < mixLanes * n; j += 8)
+    {
+        store8 (mix.lanesL + j, v8 {});
+        store8 (mix.lanesR + j, v8 {});
+    }
+}
 
-// The lane sums of eight samples of W lanes each.
+// The lane sums of eight samples.
 inline v8 laneSums (const float* lanes)
 {
-    if (W == 8)
+    if (mixLanes == 8)
         return hsum8x8 (lanes);
     alignas (32) float halves[64];
     for (int i = 0; i < 8; ++i)
-        store8 (halves + 8 * i, load8 (lanes + W * i) + load8 (lanes + W * i + 8));
+        store8 (halves + 8 * i, load8 (lanes + mixLanes * i) + load8 (lanes + mixLanes * i + 8));
     return hsum8x8 (halves);
 }
 
@@ -82,162 +91,271 @@ void finishMix (VoiceMix& mix, int n)
 {
     for (int j = 0; j < n; j += 8)
     {
-        store8 (mix.L + j, laneSums (mix.lanesL + W * j));
-        store8 (mix.R + j, laneSums (mix.lanesR + W * j));
+        store8 (mix.L + j, laneSums (mix.lanesL + mixLanes * j));
+        store8 (mix.R + j, laneSums (mix.lanesR + mixLanes * j));
     }
-    for (int j = mix.filled; j < n; ++j)
-        mix.L[j] = mix.R[j] = 0.0f;
 }
 
-// The hammer's shape over a stretch, eight samples at a time. The scratch
-// arrays are maxRun long, a multiple of eight, so the last group may run
-// past n into unused slots.
+// The hammer's excitation over a stretch, eight samples at a time, split in
+// a shape and a gain for the noise (velocity included). The scratch arrays
+// are maxRun long, a multiple of eight, so the last group may run past n.
 void excite (const Voice& v, const ExciteRun& e)
 {
     const v8 lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
     const float len = (float) v.excLen;
+    const float vel = v.velocity;
     for (int j = 0; j < e.n; j += 8)
     {
         const i8 posI = (i8 {} + (e.pos + j)) + __builtin_convertvector (lane, i8);
         const v8 pos = __builtin_convertvector (posI, v8);
         const v8 ph = pos / len;
-        const v8 noise = load8 (e.noise + j);
-        v8 x;
+        v8 shape {}, gain {};
         switch (v.hammer)
         {
             case Ham::hard:
-                x = 40.0f * (1.0f - cos8 (twoPi * ph)) / len + 0.25f * (2.0f * noise - 1.0f) * (1.0f - ph);
+                shape = 40.0f * (1.0f - cos8 (twoPi * ph)) / len;
+                gain = 0.25f * (1.0f - ph);
                 break;
             case Ham::mjuk:
-                x = 40.0f * 1.5708f * sin8 (pi * ph) / len;
+                shape = 40.0f * 1.5708f * sin8 (pi * ph) / len;
                 break;
             case Ham::gnista:
-                x = 0.9f * noise * exp8 (-5.0f * ph);
-                x = x + select8 (posI <= 5, splat8 (0.8f), v8 {});
+                shape = select8 (posI <= 5, splat8 (0.8f), v8 {});
+                gain = 0.9f * exp8 (-5.0f * ph);
                 break;
             default:
             {
                 const v8 t = pos / v.sampleRate;
-                v8 env = min8 (t / 0.04f, splat8 (1.0f));
-                env = env * select8 (t > v.hold, exp8 (-(t - v.hold) / 0.05f), splat8 (1.0f));
-                x = 0.06f * noise * env;
+                const v8 env = min8 (t / 0.04f, splat8 (1.0f))
+                             * select8 (t > v.hold, exp8 (-(t - v.hold) / 0.05f), splat8 (1.0f));
+                gain = 0.06f * env;
                 break;
             }
         }
-        store8 (e.x + j, x * v.velocity);
+        shape = shape * vel;
+        gain = gain * vel;
+        store8 (e.shape + j, shape);
+        store8 (e.noiseGain + j, gain);
+        if (j < e.drawFrom)
+            store8 (e.x + j, shape + load8 (e.noise + j) * gain);
     }
 }
 
-// One voice's modes in registers. The level is kept in lanes scaled by
-// 1000 (u = 0.999 u + E, level = u / 1000): one multiply-add per sample.
-template <int G, bool input, bool damped>
+// The hammer's noise as the mode kernel draws it from the voice's generator:
+// w = 2u - 1 for the hard hammer, w - f for the spark hammer and f for the
+// bellows, where f follows w through a one-pole low-pass (k 0.15 and 0.2).
+template <int hammer>
+struct HammerNoise
+{
+    std::uint32_t rng;
+    float filter;
+
+    explicit HammerNoise (const Voice& v)
+        : rng (v.rng), filter (hammer == Ham::gnista ? v.noiseSpark : v.noiseBellows) {}
+
+    __attribute__ ((always_inline)) inline float next()
+    {
+        rng ^= rng << 13;
+        rng ^= rng >> 17;
+        rng ^= rng << 5;
+        const float w = (float) (rng & 0xffffffu) * (2.0f / 16777216.0f) - 1.0f;
+        if (hammer == Ham::hard)
+            return w;
+        constexpr float k = hammer == Ham::gnista ? 0.15f : 0.2f;
+        filter = filter * (1.0f - k) + w * k;   // f + (w - f) k, one multiply-add deep
+        return hammer == Ham::gnista ? w - filter : filter;
+    }
+
+    void store (Voice& v) const
+    {
+        v.rng = rng;
+        if (hammer == Ham::gnista)
+            v.noiseSpark = filter;
+        else if (hammer != Ham::hard)
+            v.noiseBellows = filter;
+    }
+};
+
+inline float sparkUniform (std::uint32_t& rng)
+{
+    rng ^= rng << 13;
+    rng ^= rng >> 17;
+    rng ^= rng << 5;
+    return (float) (rng & 0xffffffu) * (1.0f / 16777216.0f);
+}
+
+// The sparks' draws made ahead (see VoiceMix), carried through a mode loop.
+struct SparkDraws
+{
+    std::uint32_t rng;
+    int made, wanted;
+    float* out;
+
+    explicit SparkDraws (const VoiceMix& mix)
+        : rng (mix.sparkRng), made (mix.sparkDrawsMade), wanted (mix.sparkDrawsWanted),
+          out (const_cast<float*> (mix.sparkDraws)) {}
+
+    __attribute__ ((always_inline)) inline void step()
+    {
+        if (made < wanted)
+            out[made++] = sparkUniform (rng);
+    }
+
+    void store (VoiceMix& mix) const
+    {
+        mix.sparkRng = rng;
+        mix.sparkDrawsMade = made;
+    }
+};
+
+// One voice's modes in registers, V lanes (8 or 16) to a group. The level
+// is kept in lanes scaled by 1000 (u = 0.999 u + E, level = u / 1000): one
+// multiply-add per sample.
+template <typename V, int G, bool damped>
 struct ModeBank
 {
-    vw c[G], s[G], g[G], gl[G], gr[G], re[G], im[G];
-    vw d, level;
+    static constexpr int lanes = sizeof (V) / sizeof (float);
+    V c[G], s[G], g[G], gl[G], gr[G], re[G], im[G];
+    V d, level;
 
-    template <bool add>
-    __attribute__ ((always_inline)) inline void run (int from, int to, const float* x, float* lanesL,
-                                                    float* lanesR, float* energy)
+    // Samples [from, to) added to the lanes: without excitation, with x
+    // given, or with x = shape + noise gain and the noise drawn here.
+    enum Input { silent, given, drawn };
+
+    template <Input in, typename Noise>
+    __attribute__ ((always_inline)) inline void run (int from, int to, const ModeRun& r, Noise& noise,
+                                                    SparkDraws& draws, float* lanesL, float* lanesR, float* energy)
     {
+        const float* const xs = r.x;
+        const float* const shape = r.shape;
+        const float* const noiseGain = r.noiseGain;
         for (int j = from; j < to; ++j)
         {
-            vw sl = add ? loadW (lanesL + W * j) : vw {};
-            vw sr = add ? loadW (lanesR + W * j) : vw {};
-            vw se {};
-            const vw xv = vw {} + (input ? x[j] : 0.0f);
+            draws.step();
+            V sl = loadV<V> (lanesL + mixLanes * j);
+            V sr = loadV<V> (lanesR + mixLanes * j);
+            V se {};
+            float x = 0.0f;
+            if (in == given)
+                x = xs[j];
+            else if (in == drawn)
+                x = shape[j] + noise.next() * noiseGain[j];
+            const V xv = V {} + x;
 #pragma GCC unroll 4
             for (int k = 0; k < G; ++k)
             {
-                const vw y = c[k] * im[k] + s[k] * re[k];
-                vw r = c[k] * re[k] - s[k] * im[k];
-                if (input)
-                    r = r + g[k] * xv;
-                re[k] = damped ? r * d : r;
+                const V y = c[k] * im[k] + s[k] * re[k];
+                V t = c[k] * re[k] - s[k] * im[k];
+                if (in != silent)
+                    t = t + g[k] * xv;
+                re[k] = damped ? t * d : t;
                 im[k] = damped ? y * d : y;
                 sl = sl + gl[k] * y;
                 sr = sr + gr[k] * y;
-                se = se + absW (y);
+                se = k == 0 ? absV (y) : se + absV (y);
             }
-            storeW (lanesL + W * j, sl);
-            storeW (lanesR + W * j, sr);
-            storeW (energy + W * j, se);
+            storeV (lanesL + mixLanes * j, sl);
+            storeV (lanesR + mixLanes * j, sr);
+            storeV (energy + lanes * j, se);
             level = level * 0.999f + se;
         }
     }
 };
 
-template <int G, bool input, bool damped>
+template <typename V, int G, bool damped>
 void modeGroups (Voice& v, const ModeRun& run, VoiceMix& mix)
 {
-    ModeBank<G, input, damped> b;
+    typedef ModeBank<V, G, damped> Bank;
+    constexpr int w = Bank::lanes;
+    Bank b;
     const float og = v.outGain;
     for (int k = 0; k < G; ++k)
     {
-        b.c[k] = loadW (v.cosR + W * k);
-        b.s[k] = loadW (v.sinR + W * k);
-        b.g[k] = loadW (v.inGain + W * k);
-        b.gl[k] = loadW (v.gainL + W * k) * og;
-        b.gr[k] = loadW (v.gainR + W * k) * og;
-        b.re[k] = loadW (v.re + W * k);
-        b.im[k] = loadW (v.im + W * k);
+        b.c[k] = loadV<V> (v.cosR + w * k);
+        b.s[k] = loadV<V> (v.sinR + w * k);
+        b.g[k] = loadV<V> (v.inGain + w * k);
+        b.gl[k] = loadV<V> (v.gainL + w * k) * og;
+        b.gr[k] = loadV<V> (v.gainR + w * k) * og;
+        b.re[k] = loadV<V> (v.re + w * k);
+        b.im[k] = loadV<V> (v.im + w * k);
     }
-    b.d = vw {} + v.damp;
-    b.level = loadW (v.levelLanes);
-    float* lanesL = mix.lanesL + W * run.offset;
-    float* lanesR = mix.lanesR + W * run.offset;
+    b.d = V {} + v.damp;
+    if (w < mixLanes)   // the level's parts of sixteen lanes come down to eight
+        for (int i = 0; i < mixLanes - w; ++i)
+        {
+            v.levelLanes[i] += v.levelLanes[w + i];
+            v.levelLanes[w + i] = 0.0f;
+        }
+    b.level = loadV<V> (v.levelLanes);
+    float* lanesL = mix.lanesL + mixLanes * run.offset;
+    float* lanesR = mix.lanesR + mixLanes * run.offset;
     float* energy = mix.energy;
+    SparkDraws draws (mix);
+    HammerNoise<Ham::hard> none (v);
 
-    // Samples an earlier voice reached are added to, the rest written.
-    int split = mix.filled - run.offset;
-    split = split < 0 ? 0 : split > run.n ? run.n : split;
-    b.template run<true> (0, split, run.x, lanesL, lanesR, energy);
-    b.template run<false> (split, run.n, run.x, lanesL, lanesR, energy);
-    if (mix.filled < run.offset + run.n)
-        mix.filled = run.offset + run.n;
+    if (run.x == nullptr)
+    {
+        b.template run<Bank::silent> (0, run.n, run, none, draws, lanesL, lanesR, energy);
+    }
+    else
+    {
+        b.template run<Bank::given> (0, run.drawFrom, run, none, draws, lanesL, lanesR, energy);
+        auto drawnFrom = [&] (auto noise)
+        {
+            b.template run<Bank::drawn> (run.drawFrom, run.n, run, noise, draws, lanesL, lanesR, energy);
+            noise.store (v);
+        };
+        if (run.drawFrom < run.n)
+            switch (v.hammer)
+            {
+                case Ham::hard: drawnFrom (HammerNoise<Ham::hard> (v)); break;
+                case Ham::gnista: drawnFrom (HammerNoise<Ham::gnista> (v)); break;
+                default: drawnFrom (HammerNoise<Ham::balg> (v)); break;
+            }
+    }
+    draws.store (mix);
     if (run.hissL != nullptr)
         for (int j = 0; j < run.n; ++j)
         {
-            lanesL[W * j] += og * run.hissL[j];
-            lanesR[W * j] += og * run.hissR[j];
+            lanesL[mixLanes * j] += og * run.hissL[j];
+            lanesR[mixLanes * j] += og * run.hissR[j];
         }
 
     for (int k = 0; k < G; ++k)
     {
-        storeW (v.re + W * k, b.re[k]);
-        storeW (v.im + W * k, b.im[k]);
+        storeV (v.re + w * k, b.re[k]);
+        storeV (v.im + w * k, b.im[k]);
     }
-    storeW (v.levelLanes, b.level);
-    v.level = 0.001f * hsumW (v.levelLanes);
+    storeV (v.levelLanes, b.level);
+    v.level = 0.001f * hsumLanes (v.levelLanes, mixLanes);
 
     // Only the quiet samples at the end of the stretch carry the count on.
     int trailing = 0;
-    for (int j = run.n - 1; j >= run.quietFrom && hsumW (energy + W * j) < 2e-5f; --j)
+    for (int j = run.n - 1; j >= run.quietFrom && hsumLanes (energy + w * j, w) < 2e-5f; --j)
         ++trailing;
     v.silentRun = trailing == run.n ? v.silentRun + run.n : trailing;
 }
 
-template <bool input, bool damped>
+template <bool damped>
 void modesFor (Voice& v, const ModeRun& run, VoiceMix& mix)
 {
-    switch ((v.modeCount + W - 1) / W)
-    {
-        case 0: modeGroups<0, input, damped> (v, run, mix); break;
-        case 1: modeGroups<1, input, damped> (v, run, mix); break;
-        case 2: modeGroups<2, input, damped> (v, run, mix); break;
-        case 3: modeGroups<(W == 8 ? 3 : 2), input, damped> (v, run, mix); break;
-        default: modeGroups<32 / W, input, damped> (v, run, mix); break;
-    }
+    const int m = v.modeCount;
+    if (mixLanes == 16 && ((m > 8 && m <= 16) || m > 24))
+        m <= 16 ? modeGroups<v16, 1, damped> (v, run, mix) : modeGroups<v16, 2, damped> (v, run, mix);
+    else
+        switch ((m + 7) / 8)
+        {
+            case 0: modeGroups<v8, 0, damped> (v, run, mix); break;
+            case 1: modeGroups<v8, 1, damped> (v, run, mix); break;
+            case 2: modeGroups<v8, 2, damped> (v, run, mix); break;
+            case 3: modeGroups<v8, 3, damped> (v, run, mix); break;
+            default: modeGroups<v8, 4, damped> (v, run, mix); break;
+        }
 }
 
 void modes (Voice& v, const ModeRun& run, VoiceMix& mix)
 {
-    const bool input = run.x != nullptr;
-    const bool damped = v.damp != 1.0f;
-    if (input)
-        damped ? modesFor<true, true> (v, run, mix) : modesFor<true, false> (v, run, mix);
-    else
-        damped ? modesFor<false, true> (v, run, mix) : modesFor<false, false> (v, run, mix);
+    v.damp != 1.0f ? modesFor<true> (v, run, mix) : modesFor<false> (v, run, mix);
 }
 
 void sympathy (Sympathy& b, float* L, float* R, int n, float amount)
@@ -338,100 +456,98 @@ void sub (SubBass& b, float* L, float* R, int n, float amount)
     }
 }
 
-inline float sparkUniform (std::uint32_t& rng)
+// Sparks spark by spark over the run. Each sounding spark takes one draw
+// per sample, in slot order within the sample; the draws (most of them made
+// ahead, see VoiceMix) are handed back to each spark from the per-sample
+// counts of sounding sparks.
+void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
 {
-    rng ^= rng << 13;
-    rng ^= rng >> 17;
-    rng ^= rng << 5;
-    return (float) (rng & 0xffffffu) * (1.0f / 16777216.0f);
-}
-
-// Sparks spark by spark over chunks of the run. Each sounding spark takes
-// one draw per sample, in slot order within the sample; so the chunk first
-// counts the sounding sparks per sample, draws them all, and then hands each
-// spark its own draws back.
-void sparks (Sparks& sp, float* L, float* R, int n)
-{
-    constexpr int chunk = 32;
+    if (sp.activeCount == 0)
+        return;
     const v8 lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
     struct Span { int slot, from, to; };
-    for (int c0 = 0; c0 < n && sp.activeCount > 0; c0 += chunk)
+    Span spans[Sparks::capacity];
+    int spanCount = 0;
+    int count[maxRun];
+    __builtin_memset (count, 0, sizeof (int) * (size_t) n);
+    for (int k = 0; k < Sparks::capacity; ++k)
     {
-        const int cn = imin (chunk, n - c0);
-        int count[chunk] = {};
-        Span spans[Sparks::capacity];
-        int spanCount = 0;
-        for (int k = 0; k < Sparks::capacity; ++k)
-        {
-            SparkPing& p = sp.pings[k];
-            if (! p.active)
-                continue;
-            if (p.delay >= cn)
-            {
-                p.delay -= cn;
-                continue;
-            }
-            const int left = p.length > p.pos ? p.length - p.pos : 1;
-            const Span span { k, p.delay, imin (cn, p.delay + left) };
-            for (int i = span.from; i < span.to; ++i)
-                ++count[i];
-            spans[spanCount++] = span;
-        }
-        if (spanCount == 0)
+        SparkPing& p = sp.pings[k];
+        if (! p.active)
             continue;
-
-        int first[chunk];
-        int total = 0;
-        for (int i = 0; i < cn; ++i)
+        if (p.delay >= n)
         {
-            first[i] = total;
-            total += count[i];
+            p.delay -= n;
+            continue;
         }
-        float draws[Sparks::capacity * chunk];
-        for (int t = 0; t < total; ++t)
-            draws[t] = sparkUniform (sp.rng);
+        const int left = p.length > p.pos ? p.length - p.pos : 1;
+        const Span span { k, p.delay, imin (n, p.delay + left) };
+        for (int i = span.from; i < span.to; ++i)
+            ++count[i];
+        spans[spanCount++] = span;
+    }
+    if (spanCount == 0)
+        return;
 
-        int taken[chunk] = {};
-        for (int q = 0; q < spanCount; ++q)
+    int first[maxRun], taken[maxRun];
+    int total = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        first[i] = total;
+        taken[i] = 0;
+        total += count[i];
+    }
+    float* draws = mix.sparkDraws;
+    std::uint32_t rng = mix.sparkRng;
+    int made = mix.sparkDrawsMade;
+    if (mix.sparkDrawsWanted != total)   // not planned for this run: all from here
+    {
+        rng = sp.rng;
+        made = 0;
+    }
+    for (; made < total; ++made)
+        draws[made] = sparkUniform (rng);
+    sp.rng = rng;
+
+    for (int q = 0; q < spanCount; ++q)
+    {
+        const Span span = spans[q];
+        SparkPing& p = sp.pings[span.slot];
+        const int m = span.to - span.from;
+        alignas (32) float w[maxRun + 8];
+        for (int i = span.from; i < span.to; ++i)
+            w[i - span.from] = 2.0f * draws[first[i] + taken[i]++] - 1.0f;
+        for (int j = m; j < roundUp8 (m); ++j)
+            w[j] = 0.0f;
+        const float length = (float) p.length;
+        for (int j = 0; j < m; j += 8)
         {
-            const Span span = spans[q];
-            SparkPing& p = sp.pings[span.slot];
-            const int m = span.to - span.from;
-            alignas (32) float w[chunk + 8];
-            for (int i = span.from; i < span.to; ++i)
-                w[i - span.from] = 2.0f * draws[first[i] + taken[i]++] - 1.0f;
-            for (int j = m; j < roundUp8 (m); ++j)
-                w[j] = 0.0f;
-            const float length = (float) p.length;
-            for (int j = 0; j < m; j += 8)
+            const v8 pos = __builtin_convertvector ((i8 {} + (p.pos + j)) + __builtin_convertvector (lane, i8), v8);
+            const v8 env = exp8 (-5.0f * pos / length);
+            const v8 osc = sin8 (pos * p.omega);
+            const v8 s = (0.3f * load8 (w + j) + 0.7f * osc) * env * p.amp;
+            const v8 toL = (1.0f - p.pan) * s * 0.6f;
+            const v8 toR = (1.0f + p.pan) * s * 0.6f;
+            float* l = L + span.from + j;
+            float* r = R + span.from + j;
+            if (m - j >= 8)
             {
-                const v8 pos = __builtin_convertvector ((i8 {} + (p.pos + j)) + __builtin_convertvector (lane, i8), v8);
-                const v8 env = exp8 (-5.0f * pos / length);
-                const v8 osc = sin8 (pos * p.omega);
-                const v8 s = (0.3f * load8 (w + j) + 0.7f * osc) * env * p.amp;
-                const v8 toL = (1.0f - p.pan) * s * 0.6f;
-                const v8 toR = (1.0f + p.pan) * s * 0.6f;
-                float* l = L + c0 + span.from + j;
-                float* r = R + c0 + span.from + j;
-                if (m - j >= 8)
-                {
-                    store8 (l, load8 (l) + toL);
-                    store8 (r, load8 (r) + toR);
-                    continue;
-                }
-                for (int i = 0; i < m - j; ++i)
-                {
-                    l[i] += toL[i];
-                    r[i] += toR[i];
-                }
+                store8 (l, load8 (l) + toL);
+                store8 (r, load8 (r) + toR);
+                continue;
             }
-            p.delay = 0;
-            p.pos += m;
-            if (p.pos >= p.length)
+            for (int i = 0; i < m - j; ++i)
             {
-                p.active = false;
-                --sp.activeCount;
+                l[i] += toL[i];
+                r[i] += toR[i];
             }
+        }
+        p.delay = 0;
+        p.pos += m;
+        if (p.pos >= p.length)
+        {
+            p.active = false;
+            --sp.activeCount;
         }
     }
 }

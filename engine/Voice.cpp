@@ -339,13 +339,13 @@ void Voice::hissStep (float& left, float& right)
     right = (1.0f + pan) * s * 0.7f;
 }
 
-// The hammer's random part of one sample of its excitation: the draw itself
-// for the hard hammer, the filtered noise for the spark and bellows hammers.
+// The hammer's random part of one sample of its excitation: 2u - 1 for the
+// hard hammer, the filtered noise for the spark and bellows hammers.
 float Voice::exciteNoise()
 {
     switch (hammer)
     {
-        case Ham::hard: return uniform();
+        case Ham::hard: return 2.0f * uniform() - 1.0f;
         case Ham::mjuk: return 0.0f;
         case Ham::gnista:
         {
@@ -367,7 +367,7 @@ float Voice::exciteNoise()
 // and damping stay fixed, and describes that stretch for the mode kernel.
 // A voice can only fall idle once its quiet count passes 256, so a stretch
 // is at most 257 - silentRun long: idleness can only come on its last sample.
-int Voice::prepareStretch (int first, int available, VoiceScratch& scratch, ModeRun& run)
+int Voice::prepareStretch (int first, int available, bool drawsNoise, VoiceScratch& scratch, ModeRun& run)
 {
     int limit = std::min (available, 257 - silentRun);
     const bool exciting = excPos < excLen;
@@ -376,6 +376,8 @@ int Voice::prepareStretch (int first, int available, VoiceScratch& scratch, Mode
     run.offset = first;
     run.x = exciting ? scratch.x : nullptr;
     run.hissL = run.hissR = nullptr;
+    run.shape = scratch.shape;
+    run.noiseGain = scratch.noiseGain;
 
     // The first sample may retune, dip or start the hiss: step by step.
     glideStep();
@@ -401,6 +403,7 @@ int Voice::prepareStretch (int first, int available, VoiceScratch& scratch, Mode
     if (dipIn >= 0)
         limit = std::min (limit, dipIn + 1);
     int j = 1;
+    int drawFrom = limit;
     if (hiss > 1e-4f)
     {
         // The hiss draws after the hammer on every sample: one by one.
@@ -435,7 +438,9 @@ int Voice::prepareStretch (int first, int available, VoiceScratch& scratch, Mode
             std::fill (scratch.hissL + 1, scratch.hissL + limit, 0.0f);
             std::fill (scratch.hissR + 1, scratch.hissR + limit, 0.0f);
         }
-        if (exciting)
+        if (exciting && drawsNoise && hammer != Ham::mjuk)
+            drawFrom = 1;   // the mode kernel draws the rest
+        else if (exciting)
             fillNoise (scratch.noise + 1, m);
         if (glideRate > 0.0f)
             glideTick += m;
@@ -446,7 +451,7 @@ int Voice::prepareStretch (int first, int available, VoiceScratch& scratch, Mode
             holdLeft = std::max (holdLeft - m, -(1 << 30));
         if (quietFrom < 0 && hiss < 1e-4f)
         {
-            // Sample j has excPos - 1 + j and holdLeft - j of before.
+            // Sample j ends with the hammer at excPos + j - 1 and the hold at hold - j + 1.
             const int byHammer = exciting ? excLen - excPos : 0;
             quietFrom = std::max (1, std::max (byHammer, hold));
             if (quietFrom >= limit)
@@ -460,6 +465,7 @@ int Voice::prepareStretch (int first, int available, VoiceScratch& scratch, Mode
         run.hissL = scratch.hissL;
         run.hissR = scratch.hissR;
     }
+    run.drawFrom = std::min (drawFrom, j);
     run.n = j;
     run.quietFrom = quietFrom < 0 ? j : quietFrom;
     return j;
@@ -472,7 +478,7 @@ void Voice::fillNoise (float* noise, int n)
     {
         case Ham::hard:
             for (int j = 0; j < n; ++j)
-                noise[j] = uniform();
+                noise[j] = 2.0f * uniform() - 1.0f;
             break;
         case Ham::mjuk:
             break;
@@ -501,9 +507,9 @@ void Voice::renderRun (VoiceMix& mix, int n, const Kernels& kernels, VoiceScratc
     {
         const int pos = excPos;
         ModeRun run;
-        const int len = prepareStretch (i, n - i, scratch, run);
+        const int len = prepareStretch (i, n - i, kernels.drawsAhead, scratch, run);
         if (run.x != nullptr)
-            kernels.excite (*this, { len, pos, scratch.noise, scratch.x });
+            kernels.excite (*this, { len, pos, run.drawFrom, scratch.noise, scratch.x, scratch.shape, scratch.noiseGain });
         kernels.modes (*this, run, mix);
         if (silentRun > 256)
         {

@@ -24,6 +24,8 @@ struct VoiceScratch
     alignas (64) float noise[maxRun];
     alignas (64) float hissL[maxRun];
     alignas (64) float hissR[maxRun];
+    alignas (64) float shape[maxRun];
+    alignas (64) float noiseGain[maxRun];
 };
 
 // What a strike hands to a voice besides the patch.
@@ -126,7 +128,7 @@ private:
     void hissStep (float& left, float& right);
     float exciteNoise();
     void fillNoise (float* noise, int n);
-    int prepareStretch (int first, int available, VoiceScratch& scratch, ModeRun& run);
+    int prepareStretch (int first, int available, bool drawsNoise, VoiceScratch& scratch, ModeRun& run);
 };
 
 } // namespace sm
