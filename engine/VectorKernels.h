@@ -144,6 +144,8 @@ void excite (const Voice& v, const ExciteRun& e)
 // The hammer's noise as the mode kernel draws it from the voice's generator:
 // w = 2u - 1 for the hard hammer, w - f for the spark hammer and f for the
 // bellows, where f follows w through a one-pole low-pass (k 0.15 and 0.2).
+// The same values, bit for bit, as Voice::exciteNoise draws for the samples
+// the kernel does not draw itself (so no multiply-add here).
 template <int hammer>
 struct HammerNoise
 {
@@ -158,11 +160,12 @@ struct HammerNoise
         rng ^= rng << 13;
         rng ^= rng >> 17;
         rng ^= rng << 5;
-        const float w = (float) (rng & 0xffffffu) * (2.0f / 16777216.0f) - 1.0f;
+        const float w = 2.0f * ((float) (rng & 0xffffffu) * (1.0f / 16777216.0f)) - 1.0f;
         if (hammer == Ham::hard)
             return w;
-        constexpr float k = hammer == Ham::gnista ? 0.15f : 0.2f;
-        filter = filter * (1.0f - k) + w * k;   // f + (w - f) k, one multiply-add deep
+        float step = (w - filter) * (hammer == Ham::gnista ? 0.15f : 0.2f);
+        __asm__ ("" : "+x" (step));   // keeps the product apart from the sum
+        filter += step;
         return hammer == Ham::gnista ? w - filter : filter;
     }
 
@@ -588,6 +591,16 @@ void hearth (Hearth&, const float* glow, float* L, float* R, int n)
 
 typedef float v4 __attribute__ ((vector_size (16)));
 
+// The first min (count, 8) lanes of v to p.
+inline void storeSome (float* p, v8 v, int count)
+{
+    if (count >= 8)
+        store8 (p, v);
+    else
+        for (int i = 0; i < count; ++i)
+            p[i] = v[i];
+}
+
 // Eight even and eight odd lanes of sixteen interleaved values.
 inline void deinterleave8 (const float* p, v8& even, v8& odd)
 {
@@ -642,29 +655,24 @@ void echo (DubEcho& e, float* L, float* R, int n, float eko, int delay)
         for (int j = 0; j < 2 * c; j += 8)
             store8 (fb + j, tanh8 (load8 (fb + j)));
 
+        // Every sample goes through the same vector expressions (a scalar
+        // tail could contract its multiply-adds differently).
+        alignas (32) float tl[chunk + 8], tr[chunk + 8], inL[chunk + 8], inR[chunk + 8];
+        __builtin_memcpy (tl, tapL, sizeof (float) * (size_t) c);
+        __builtin_memcpy (tr, tapR, sizeof (float) * (size_t) c);
+        __builtin_memcpy (inL, L + c0, sizeof (float) * (size_t) c);
+        __builtin_memcpy (inR, R + c0, sizeof (float) * (size_t) c);
         float* outL = e.lineL + e.write;
         float* outR = e.lineR + e.write;
-        float* l = L + c0;
-        float* rr = R + c0;
-        int j = 0;
-        for (; j + 8 <= c; j += 8)
+        for (int j = 0; j < c; j += 8)
         {
             v8 fbL, fbR;
             deinterleave8 (fb + 2 * j, fbL, fbR);
-            const v8 inL = load8 (l + j), inR = load8 (rr + j);
-            const v8 tl = load8 (tapL + j), tr = load8 (tapR + j);   // read before the writes below
-            store8 (outL + j, send * inR + feedback * fbR);
-            store8 (outR + j, send * inL + feedback * fbL);
-            store8 (l + j, inL + 0.8f * tl);
-            store8 (rr + j, inR + 0.8f * tr);
-        }
-        for (; j < c; ++j)
-        {
-            const float inL = l[j], inR = rr[j];
-            outL[j] = send * inR + feedback * fb[2 * j + 1];
-            outR[j] = send * inL + feedback * fb[2 * j];
-            l[j] = inL + 0.8f * tapL[j];
-            rr[j] = inR + 0.8f * tapR[j];
+            const v8 l = load8 (inL + j), r = load8 (inR + j);
+            storeSome (outL + j, send * r + feedback * fbR, c - j);
+            storeSome (outR + j, send * l + feedback * fbL, c - j);
+            storeSome (L + c0 + j, l + 0.8f * load8 (tl + j), c - j);
+            storeSome (R + c0 + j, r + 0.8f * load8 (tr + j), c - j);
         }
         e.write = e.write + c == N ? 0 : e.write + c;
         c0 += c;
@@ -695,32 +703,25 @@ void room (Room& rm, float* L, float* R, int n, float rum)
         alignas (32) float m[Room::lines][chunk + 8], in[chunk + 8];
         float* l = L + c0;
         float* r = R + c0;
-        int j = 0;
-        for (; j + 8 <= c; j += 8)
+        alignas (32) float tv[Room::lines][chunk + 8], inL[chunk + 8], inR[chunk + 8];
+        for (int k = 0; k < Room::lines; ++k)
+            __builtin_memcpy (tv[k], t[k], sizeof (float) * (size_t) c);
+        __builtin_memcpy (inL, l, sizeof (float) * (size_t) c);
+        __builtin_memcpy (inR, r, sizeof (float) * (size_t) c);
+        for (int j = 0; j < c; j += 8)
         {
-            const v8 t0 = load8 (t[0] + j), t1 = load8 (t[1] + j), t2 = load8 (t[2] + j), t3 = load8 (t[3] + j);
+            const v8 t0 = load8 (tv[0] + j), t1 = load8 (tv[1] + j), t2 = load8 (tv[2] + j), t3 = load8 (tv[3] + j);
             store8 (m[0] + j, (t0 + t1 + t2 + t3) / 2.0f);
             store8 (m[1] + j, (t0 - t1 + t2 - t3) / 2.0f);
             store8 (m[2] + j, (t0 + t1 - t2 - t3) / 2.0f);
             store8 (m[3] + j, (t0 - t1 - t2 + t3) / 2.0f);
-            const v8 inL = load8 (l + j), inR = load8 (r + j);
-            store8 (in + j, (inL + inR) * 0.5f);
-            store8 (l + j, inL + (t0 + t2) * 0.45f * rum);
-            store8 (r + j, inR + (t1 + t3) * 0.45f * rum);
-        }
-        for (; j < c; ++j)
-        {
-            const float t0 = t[0][j], t1 = t[1][j], t2 = t[2][j], t3 = t[3][j];
-            m[0][j] = (t0 + t1 + t2 + t3) / 2.0f;
-            m[1][j] = (t0 - t1 + t2 - t3) / 2.0f;
-            m[2][j] = (t0 + t1 - t2 - t3) / 2.0f;
-            m[3][j] = (t0 - t1 - t2 + t3) / 2.0f;
-            in[j] = (l[j] + r[j]) * 0.5f;
-            l[j] += (t0 + t2) * 0.45f * rum;
-            r[j] += (t1 + t3) * 0.45f * rum;
+            const v8 a = load8 (inL + j), b = load8 (inR + j);
+            store8 (in + j, (a + b) * 0.5f);
+            storeSome (l + j, a + (t0 + t2) * 0.45f * rum, c - j);
+            storeSome (r + j, b + (t1 + t3) * 0.45f * rum, c - j);
         }
         float d0 = rm.damp[0], d1 = rm.damp[1], d2 = rm.damp[2], d3 = rm.damp[3];
-        for (j = 0; j < c; ++j)
+        for (int j = 0; j < c; ++j)
         {
             d0 = d0 * 0.55f + m[0][j] * 0.45f;   // d + (m - d) 0.45, one multiply-add deep
             d1 = d1 * 0.55f + m[1][j] * 0.45f;
