@@ -44,8 +44,6 @@ inline int roundUp8 (int n) { return (n + 7) & ~7; }
 constexpr int mixLanes = FERRIK_MIX_LANES;
 static_assert (mixLanes <= maxLanes, "VoiceMix holds the lanes");
 
-typedef float v16 __attribute__ ((vector_size (64)));
-typedef std::uint32_t u16 __attribute__ ((vector_size (64)));
 
 template <typename V> inline V loadV (const float* p)
 {
@@ -57,7 +55,13 @@ template <typename V> inline V loadV (const float* p)
 template <typename V> inline void storeV (float* p, V v) { __builtin_memcpy (p, &v, sizeof v); }
 
 inline v8 absV (v8 v) { return abs8 (v); }
+
+#if FERRIK_MIX_LANES == 16
+typedef float v16 __attribute__ ((vector_size (64)));
+typedef std::uint32_t u16 __attribute__ ((vector_size (64)));
+
 inline v16 absV (v16 v) { return (v16) ((u16) v & 0x7fffffffu); }
+#endif
 
 // The sum of `lanes` lanes: eight at a time as in hsum8, then the halves.
 inline float hsumLanes (const float* p, int lanes)
@@ -343,17 +347,21 @@ template <bool damped>
 void modesFor (Voice& v, const ModeRun& run, VoiceMix& mix)
 {
     const int m = v.modeCount;
-    if (mixLanes == 16 && ((m > 8 && m <= 16) || m > 24))
+#if FERRIK_MIX_LANES == 16
+    if ((m > 8 && m <= 16) || m > 24)
+    {
         m <= 16 ? modeGroups<v16, 1, damped> (v, run, mix) : modeGroups<v16, 2, damped> (v, run, mix);
-    else
-        switch ((m + 7) / 8)
-        {
-            case 0: modeGroups<v8, 0, damped> (v, run, mix); break;
-            case 1: modeGroups<v8, 1, damped> (v, run, mix); break;
-            case 2: modeGroups<v8, 2, damped> (v, run, mix); break;
-            case 3: modeGroups<v8, 3, damped> (v, run, mix); break;
-            default: modeGroups<v8, 4, damped> (v, run, mix); break;
-        }
+        return;
+    }
+#endif
+    switch ((m + 7) / 8)
+    {
+        case 0: modeGroups<v8, 0, damped> (v, run, mix); break;
+        case 1: modeGroups<v8, 1, damped> (v, run, mix); break;
+        case 2: modeGroups<v8, 2, damped> (v, run, mix); break;
+        case 3: modeGroups<v8, 3, damped> (v, run, mix); break;
+        default: modeGroups<v8, 4, damped> (v, run, mix); break;
+    }
 }
 
 void modes (Voice& v, const ModeRun& run, VoiceMix& mix)
@@ -402,7 +410,9 @@ void sub (SubBass& b, float* L, float* R, int n, float amount)
     alignas (32) double phase[maxRun];
     alignas (32) float env[maxRun];
     int m = 0;
-    if (b.freq + (b.target - b.freq) * 0.002f == b.freq)
+    float rest = (b.target - b.freq) * 0.002f;
+    __asm__ ("" : "+x" (rest));
+    if (b.freq + rest == b.freq)
     {
         const double step = b.freq / b.sampleRate;
         double ph = b.phase;
@@ -423,7 +433,11 @@ void sub (SubBass& b, float* L, float* R, int n, float amount)
     {
         for (; m < n && b.env > 1e-5f; ++m)
         {
-            b.freq += (b.target - b.freq) * 0.002f;
+            // The glide exactly as the baseline's (no multiply-add): where it
+            // comes to rest decides the sub's pitch for as long as it sounds.
+            float step = (b.target - b.freq) * 0.002f;
+            __asm__ ("" : "+x" (step));
+            b.freq += step;
             b.phase += b.freq / b.sampleRate;
             if (b.phase >= 1.0)
                 b.phase -= 1.0;

@@ -7,10 +7,12 @@
 //   heaviest     32 ACKORD voices of 25 modes, every effect on, re-struck all
 //                the time; its ratio to the reference
 //   preset 0     "Kolbädden" playing; ns per sample and real-time factor
-//   ring-out     all 32 voices struck at once, then 20 s of decay with the
+//   ring-out     every voice struck once (the rings with their bounces and
+//                the keyboard, within 70 ms), then 20 s of decay with the
 //                transport stopped; its worst block (the best of the
 //                repetitions for each block) against an average block of
-//                the heaviest load
+//                the heaviest load; and the same with all 32 strikes in one
+//                block
 // for every CPU path of the engine. The engine sets flush-to-zero itself;
 // the bench leaves the CPU's control word alone.
 //
@@ -179,27 +181,47 @@ struct Heaviest
     void step() { player.play (playPatch, true, player.blocks % 32 == 0 ? notes : std::vector<MidiEv> {}); }
 };
 
-// All 32 voices struck in one block, then the decay with the transport
-// stopped. The first step's time includes the 24 ring strikes.
+// Every voice struck once, then the decay: the four smiths strike on the
+// first step with five bounces each (which fill their six voices within
+// 70 ms) and the keyboard plays its eight voices; the transport stops after
+// the first block and everything rings out. With `burst`, all 32 strikes
+// come in one block instead (24 straight calls of hitRing, timed with it).
 struct RingOut
 {
-    SeqPatch chordPatch = heaviest (0), playPatch = heaviest (1);
+    SeqPatch chordPatch = ringOutPatch (0), playPatch = ringOutPatch (1);
     std::vector<MidiEv> notes = keyboardNotes();
     Player player;
+    bool burst;
 
-    explicit RingOut (CpuPath path) : player (path) { player.play (chordPatch, false, chordKeys); }
+    static SeqPatch ringOutPatch (int keys)
+    {
+        SeqPatch p = heaviest (keys);
+        for (auto& r : p.rings)
+            r.kedja = 0.0f;   // no chain re-strikes a voice
+        return p;
+    }
+
+    RingOut (CpuPath path, bool burstStrikes) : player (path), burst (burstStrikes)
+    {
+        if (burst)
+            player.play (chordPatch, false, chordKeys);
+    }
 
     void step()
     {
-        if (player.blocks == 1)
+        if (burst && player.blocks == 1)
         {
             for (int s = 0; s < 4; ++s)
                 for (int v = 0; v < Engine::voicesPerSmith; ++v)
                     player.engine->hitRing (s, 40.0f + 7.0f * s + 3.0f * v, 1.0f, -1, playPatch, 2812.5f, false);
             player.play (playPatch, false, notes);
-            return;
         }
-        player.play (playPatch, false);
+        else if (! burst && player.blocks == 0)
+            player.play (chordPatch, true, chordKeys);
+        else if (! burst && player.blocks == 1)
+            player.play (playPatch, false, notes);
+        else
+            player.play (playPatch, false);
     }
 };
 
@@ -255,12 +277,13 @@ struct Figures
 {
     double preset0 = 1e30, heavy = 1e30;
     std::vector<double> ringOut = std::vector<double> (ringOutBlocks, 1e30);   // best per block
+    std::vector<double> burst = std::vector<double> (ringOutBlocks, 1e30);
     Load presetLoad, heavyLoad;
 };
 
-void measureRingOut (CpuPath path, std::vector<double>& best)
+void measureRingOut (CpuPath path, bool burst, std::vector<double>& best)
 {
-    RingOut scene (path);
+    RingOut scene (path, burst);
     for (int b = 0; b < ringOutBlocks; ++b)
     {
         const auto start = Clock::now();
@@ -328,7 +351,8 @@ int printFigures()
                         f.heavyLoad.sample (*h.player.engine);
                 }
             }
-            measureRingOut (paths[i], f.ringOut);
+            measureRingOut (paths[i], false, f.ringOut);
+            measureRingOut (paths[i], true, f.burst);
         }
     }
 
@@ -368,9 +392,13 @@ int printFigures()
         std::printf ("  ring-out        worst block %.1f us (block %d, %.2f s) = %.2f x a heaviest block of %.1f us  (target <= 1.2: %s)\n",
                      *worst / 1000.0, (int) (worst - f.ringOut.begin()), (worst - f.ringOut.begin()) * block / rate,
                      decay, heavyBlock / 1000.0, decay <= 1.2 ? "met" : "NOT met");
-        std::printf ("                  blocks at 1 s, 5 s, 10 s, 19.9 s: %.1f, %.1f, %.1f, %.1f us\n\n",
+        std::printf ("                  blocks at 1 s, 5 s, 10 s, 19.9 s: %.1f, %.1f, %.1f, %.1f us\n",
                      f.ringOut[(size_t) (rate / block)] / 1000.0, f.ringOut[(size_t) (5 * rate / block)] / 1000.0,
                      f.ringOut[(size_t) (10 * rate / block)] / 1000.0, f.ringOut.back() / 1000.0);
+        const auto burstWorst = std::max_element (f.burst.begin(), f.burst.end());
+        std::printf ("  all 32 strikes in one block: that block %.1f us = %.2f x a heaviest block; worst later block %.2f x\n\n",
+                     *burstWorst / 1000.0, *burstWorst / heavyBlock,
+                     *std::max_element (f.burst.begin() + 1, f.burst.end()) / heavyBlock);
     }
     return 0;
 }
@@ -414,7 +442,7 @@ int profile (const std::string& name, const std::string& pathName, double second
     {
         for (int done = 0; done < blocks;)
         {
-            RingOut r (path);
+            RingOut r (path, false);
             for (int b = 0; b < ringOutBlocks && done < blocks; ++b, ++done)
                 r.step();
         }
@@ -462,7 +490,7 @@ int callgrind (const std::string& name, const std::string& pathName)
     }
     else if (name == "ringout")
     {
-        RingOut scene (path);
+        RingOut scene (path, false);
         CALLGRIND_START_INSTRUMENTATION;
         for (int b = 0; b < (int) rate / block; ++b, samples += block)
             scene.step();
