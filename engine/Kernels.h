@@ -32,9 +32,9 @@ enum class CpuPath : int { baseline = 0, avx2 = 1, avx512 = 2 };
 constexpr int cpuPaths = 3;
 
 // Sums of the voices over one run. The baseline adds every voice straight
-// into L and R; the vector paths keep eight or sixteen lanes per sample
-// (lanesL, lanesR) and fold them into L and R once all voices are in.
-constexpr int maxLanes = 16;
+// into L and R; the vector paths keep eight lanes per sample (lanesL,
+// lanesR) and fold them into L and R once all voices are in.
+constexpr int maxLanes = 8;
 
 struct VoiceMix
 {

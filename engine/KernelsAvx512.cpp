@@ -1,7 +1,6 @@
 // The AVX-512 path: the AVX2 path's kernels compiled for AVX-512, where
-// thirty-two vector registers hold a whole voice and voices whose modes
-// fill whole groups of sixteen run sixteen lanes at a time.
-#define FERRIK_MIX_LANES 16
+// thirty-two vector registers hold a whole voice. (Groups of sixteen modes
+// measured slower on a CPU that splits 512-bit operations in two.)
 #include "VectorKernels.h"
 
 namespace sm

@@ -36,67 +36,23 @@ inline int imin (int a, int b) { return a < b ? a : b; }
 
 inline int roundUp8 (int n) { return (n + 7) & ~7; }
 
-// Lanes per sample in the mix: 8, or 16 on paths with 512-bit vectors,
-// where the voices of 9 to 16 and of more than 24 modes use sixteen.
-#ifndef FERRIK_MIX_LANES
-#define FERRIK_MIX_LANES 8
-#endif
-constexpr int mixLanes = FERRIK_MIX_LANES;
-static_assert (mixLanes <= maxLanes, "VoiceMix holds the lanes");
-
-
-template <typename V> inline V loadV (const float* p)
-{
-    V v;
-    __builtin_memcpy (&v, p, sizeof v);
-    return v;
-}
-
-template <typename V> inline void storeV (float* p, V v) { __builtin_memcpy (p, &v, sizeof v); }
-
-inline v8 absV (v8 v) { return abs8 (v); }
-
-#if FERRIK_MIX_LANES == 16
-typedef float v16 __attribute__ ((vector_size (64)));
-typedef std::uint32_t u16 __attribute__ ((vector_size (64)));
-
-inline v16 absV (v16 v) { return (v16) ((u16) v & 0x7fffffffu); }
-#endif
-
-// The sum of `lanes` lanes: eight at a time as in hsum8, then the halves.
-inline float hsumLanes (const float* p, int lanes)
-{
-    return lanes == 8 ? hsum8 (load8 (p)) : hsum8 (load8 (p)) + hsum8 (load8 (p + 8));
-}
-
 // Vector stores rather than a call to memset, which the compiler would
 // otherwise make of this loop (and which costs more than it saves here).
 __attribute__ ((optimize ("no-tree-loop-distribute-patterns"))) void clearMix (VoiceMix& mix, int n)
 {
-    for (int j = 0; j < mixLanes * n; j += 8)
+    for (int j = 0; j < 8 * n; j += 8)
     {
         store8 (mix.lanesL + j, v8 {});
         store8 (mix.lanesR + j, v8 {});
     }
 }
 
-// The lane sums of eight samples.
-inline v8 laneSums (const float* lanes)
-{
-    if (mixLanes == 8)
-        return hsum8x8 (lanes);
-    alignas (32) float halves[64];
-    for (int i = 0; i < 8; ++i)
-        store8 (halves + 8 * i, load8 (lanes + mixLanes * i) + load8 (lanes + mixLanes * i + 8));
-    return hsum8x8 (halves);
-}
-
 void finishMix (VoiceMix& mix, int n)
 {
     for (int j = 0; j < n; j += 8)
     {
-        store8 (mix.L + j, laneSums (mix.lanesL + mixLanes * j));
-        store8 (mix.R + j, laneSums (mix.lanesR + mixLanes * j));
+        store8 (mix.L + j, hsum8x8 (mix.lanesL + 8 * j));
+        store8 (mix.R + j, hsum8x8 (mix.lanesR + 8 * j));
     }
 }
 
@@ -215,13 +171,13 @@ struct SparkDraws
     }
 };
 
-// One voice's modes in registers, V lanes (8 or 16) to a group. The level
-// is kept in lanes scaled by 1000 (u = 0.999 u + E, level = u / 1000): one
+// One voice's modes in registers, eight to a group. The level is kept in
+// lanes scaled by 1000 (u = 0.999 u + E, level = u / 1000): one
 // multiply-add per sample.
-template <typename V, int G, bool damped>
+template <int G, bool damped>
 struct ModeBank
 {
-    static constexpr int lanes = sizeof (V) / sizeof (float);
+    typedef v8 V;
     V c[G], s[G], g[G], gl[G], gr[G], re[G], im[G];
     V d, level;
 
@@ -239,8 +195,8 @@ struct ModeBank
         for (int j = from; j < to; ++j)
         {
             draws.step();
-            V sl = loadV<V> (lanesL + mixLanes * j);
-            V sr = loadV<V> (lanesR + mixLanes * j);
+            V sl = load8 (lanesL + 8 * j);
+            V sr = load8 (lanesR + 8 * j);
             V se {};
             float x = 0.0f;
             if (in == given)
@@ -259,43 +215,36 @@ struct ModeBank
                 im[k] = damped ? y * d : y;
                 sl = sl + gl[k] * y;
                 sr = sr + gr[k] * y;
-                se = k == 0 ? absV (y) : se + absV (y);
+                se = k == 0 ? abs8 (y) : se + abs8 (y);
             }
-            storeV (lanesL + mixLanes * j, sl);
-            storeV (lanesR + mixLanes * j, sr);
-            storeV (energy + lanes * j, se);
+            store8 (lanesL + 8 * j, sl);
+            store8 (lanesR + 8 * j, sr);
+            store8 (energy + 8 * j, se);
             level = level * 0.999f + se;
         }
     }
 };
 
-template <typename V, int G, bool damped>
+template <int G, bool damped>
 void modeGroups (Voice& v, const ModeRun& run, VoiceMix& mix)
 {
-    typedef ModeBank<V, G, damped> Bank;
-    constexpr int w = Bank::lanes;
+    typedef ModeBank<G, damped> Bank;
     Bank b;
     const float og = v.outGain;
     for (int k = 0; k < G; ++k)
     {
-        b.c[k] = loadV<V> (v.cosR + w * k);
-        b.s[k] = loadV<V> (v.sinR + w * k);
-        b.g[k] = loadV<V> (v.inGain + w * k);
-        b.gl[k] = loadV<V> (v.gainL + w * k) * og;
-        b.gr[k] = loadV<V> (v.gainR + w * k) * og;
-        b.re[k] = loadV<V> (v.re + w * k);
-        b.im[k] = loadV<V> (v.im + w * k);
+        b.c[k] = load8 (v.cosR + 8 * k);
+        b.s[k] = load8 (v.sinR + 8 * k);
+        b.g[k] = load8 (v.inGain + 8 * k);
+        b.gl[k] = load8 (v.gainL + 8 * k) * og;
+        b.gr[k] = load8 (v.gainR + 8 * k) * og;
+        b.re[k] = load8 (v.re + 8 * k);
+        b.im[k] = load8 (v.im + 8 * k);
     }
-    b.d = V {} + v.damp;
-    if (w < mixLanes)   // the level's parts of sixteen lanes come down to eight
-        for (int i = 0; i < mixLanes - w; ++i)
-        {
-            v.levelLanes[i] += v.levelLanes[w + i];
-            v.levelLanes[w + i] = 0.0f;
-        }
-    b.level = loadV<V> (v.levelLanes);
-    float* lanesL = mix.lanesL + mixLanes * run.offset;
-    float* lanesR = mix.lanesR + mixLanes * run.offset;
+    b.d = splat8 (v.damp);
+    b.level = load8 (v.levelLanes);
+    float* lanesL = mix.lanesL + 8 * run.offset;
+    float* lanesR = mix.lanesR + 8 * run.offset;
     float* energy = mix.energy;
     SparkDraws draws (mix);
     HammerNoise<Ham::hard> none (v);
@@ -324,21 +273,21 @@ void modeGroups (Voice& v, const ModeRun& run, VoiceMix& mix)
     if (run.hissL != nullptr)
         for (int j = 0; j < run.n; ++j)
         {
-            lanesL[mixLanes * j] += og * run.hissL[j];
-            lanesR[mixLanes * j] += og * run.hissR[j];
+            lanesL[8 * j] += og * run.hissL[j];
+            lanesR[8 * j] += og * run.hissR[j];
         }
 
     for (int k = 0; k < G; ++k)
     {
-        storeV (v.re + w * k, b.re[k]);
-        storeV (v.im + w * k, b.im[k]);
+        store8 (v.re + 8 * k, b.re[k]);
+        store8 (v.im + 8 * k, b.im[k]);
     }
-    storeV (v.levelLanes, b.level);
-    v.level = 0.001f * hsumLanes (v.levelLanes, mixLanes);
+    store8 (v.levelLanes, b.level);
+    v.level = 0.001f * hsum8 (b.level);
 
     // Only the quiet samples at the end of the stretch carry the count on.
     int trailing = 0;
-    for (int j = run.n - 1; j >= run.quietFrom && hsumLanes (energy + w * j, w) < 2e-5f; --j)
+    for (int j = run.n - 1; j >= run.quietFrom && hsum8 (load8 (energy + 8 * j)) < 2e-5f; --j)
         ++trailing;
     v.silentRun = trailing == run.n ? v.silentRun + run.n : trailing;
 }
@@ -347,20 +296,13 @@ template <bool damped>
 void modesFor (Voice& v, const ModeRun& run, VoiceMix& mix)
 {
     const int m = v.modeCount;
-#if FERRIK_MIX_LANES == 16
-    if ((m > 8 && m <= 16) || m > 24)
-    {
-        m <= 16 ? modeGroups<v16, 1, damped> (v, run, mix) : modeGroups<v16, 2, damped> (v, run, mix);
-        return;
-    }
-#endif
     switch ((m + 7) / 8)
     {
-        case 0: modeGroups<v8, 0, damped> (v, run, mix); break;
-        case 1: modeGroups<v8, 1, damped> (v, run, mix); break;
-        case 2: modeGroups<v8, 2, damped> (v, run, mix); break;
-        case 3: modeGroups<v8, 3, damped> (v, run, mix); break;
-        default: modeGroups<v8, 4, damped> (v, run, mix); break;
+        case 0: modeGroups<0, damped> (v, run, mix); break;
+        case 1: modeGroups<1, damped> (v, run, mix); break;
+        case 2: modeGroups<2, damped> (v, run, mix); break;
+        case 3: modeGroups<3, damped> (v, run, mix); break;
+        default: modeGroups<4, damped> (v, run, mix); break;
     }
 }
 
@@ -569,37 +511,47 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
     }
 }
 
-// The hearth's saturation of x at glow g, as Hearth computes it.
-inline v8 saturate (v8 x, v8 g)
+// The hearth's curve at glow g, as Hearth computes it: x + (sat (x) - x) wet
+// with sat (x) = 0.5 tanh (drive x / 2) / tanh (drive / 2).
+struct HearthCurve
 {
-    const v8 drive = 1.0f + 5.0f * (g * g);
-    const v8 wet = min8 (max8 ((g - 0.25f) * 1.3f, v8 {}), splat8 (1.0f));
-    const v8 sat = 0.5f * tanh8 (0.5f * drive * x) / tanh8 (0.5f * drive);
-    return select8 (wet > 0.0f, x + (sat - x) * wet, x);
-}
+    v8 halfDrive, norm, wet;
+
+    explicit HearthCurve (v8 g)
+    {
+        const v8 drive = 1.0f + 5.0f * (g * g);
+        halfDrive = 0.5f * drive;
+        norm = tanh8 (0.5f * drive);
+        wet = min8 (max8 ((g - 0.25f) * 1.3f, v8 {}), splat8 (1.0f));
+    }
+
+    v8 operator() (v8 x) const
+    {
+        const v8 sat = 0.5f * tanh8 (halfDrive * x) / norm;
+        return select8 (wet > 0.0f, x + (sat - x) * wet, x);
+    }
+};
 
 void hearth (Hearth&, const float* glow, float* L, float* R, int n)
 {
     // The smoothed glow moves monotonically, so equal ends mean a still glow.
     if (glow[0] == glow[n - 1])
     {
-        const float g = glow[0];
-        const float wet = (g - 0.25f) * 1.3f;
-        if (! (wet > 0.0f))
-            return;   // bypassed: x + (sat (x) - x) * 0 is x
-        const v8 gv = splat8 (g);
+        if (! ((glow[0] - 0.25f) * 1.3f > 0.0f))
+            return;   // bypassed: x + (sat (x) - x) 0 is x
+        const HearthCurve curve (splat8 (glow[0]));
         for (int j = 0; j < n; j += 8)
         {
-            store8 (L + j, saturate (load8 (L + j), gv));
-            store8 (R + j, saturate (load8 (R + j), gv));
+            store8 (L + j, curve (load8 (L + j)));
+            store8 (R + j, curve (load8 (R + j)));
         }
         return;
     }
     for (int j = 0; j < n; j += 8)
     {
-        const v8 gv = load8 (glow + j);
-        store8 (L + j, saturate (load8 (L + j), gv));
-        store8 (R + j, saturate (load8 (R + j), gv));
+        const HearthCurve curve (load8 (glow + j));
+        store8 (L + j, curve (load8 (L + j)));
+        store8 (R + j, curve (load8 (R + j)));
     }
 }
 
