@@ -173,7 +173,7 @@ void sub (SubBass& s, float* L, float* R, int n, float amount)
         s.process (L[j], R[j], amount);
 }
 
-void sparks (Sparks& s, VoiceMix&, float* L, float* R, int n)
+void sparks (Sparks& s, float* L, float* R, int n)
 {
     for (int j = 0; j < n && s.activeCount > 0; ++j)
         s.process (L[j], R[j]);
@@ -211,10 +211,23 @@ void output (const float* L, const float* R, const float* volume, float* outL, f
         outR[j] = limit (R[j] * volume[j]);
     }
 }
+
+// Each stage over the whole run, as the per-sample chain does sample by sample.
+void effects (const EffectRun& fx, VoiceMix& mix, int n)
+{
+    float* L = mix.L;
+    float* R = mix.R;
+    if (fx.sympati > 0.001f)
+        sympathy (fx.sympathy, L, R, n, fx.sympati);
+    sub (fx.sub, L, R, n, fx.subLevel);
+    sparks (fx.sparks, L, R, n);
+    hearth (fx.hearth, fx.glow, L, R, n);
+    echo (fx.echo, L, R, n, fx.eko, fx.echoDelay);
+    room (fx.room, L, R, n, fx.rum);
+    output (L, R, fx.volume, fx.outL, fx.outR, n);
+}
 } // namespace
 
-const Kernels baselineKernels = {
-    "baseline (SSE2)", false, clearMix, finishMix, excite, modes, sympathy, sub, sparks, hearth, echo, room, output,
-};
+const Kernels baselineKernels = { "baseline (SSE2)", false, clearMix, finishMix, excite, modes, effects };
 
 } // namespace sm

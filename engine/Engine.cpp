@@ -42,7 +42,7 @@ void Engine::prepare (double newSampleRate, int)
         roomLengths[k] = Room::lineLength (k, sampleRate);
         total += (size_t) roomLengths[k];
     }
-    lineMemory.assign (total, 0.0f);
+    lineMemory.assign (total + 8, 0.0f);   // eight more, so vectors may read past the last line's end
     echo.prepare (lineMemory.data(), lineMemory.data() + echoLength, echoLength);
     room.prepare (lineMemory.data() + 2 * echoLength, roomLengths);
 
@@ -175,22 +175,16 @@ void Engine::renderRun (const SeqPatch& patch, int n, float* outL, float* outR, 
     kern.clearMix (mix, n);
     mix.sparkRng = sparks.rng;
     mix.sparkDrawsMade = 0;
+    mix.sparkDrawsUsed = 0;
     mix.sparkDrawsWanted = kern.drawsAhead ? sparks.drawsIn (n) : 0;
     for (auto& v : voices)
         if (v.active)
             v.renderRun (mix, n, kern, voiceScratch);
     kern.finishMix (mix, n);
 
-    float* L = mix.L;
-    float* R = mix.R;
-    if (patch.sympati > 0.001f)
-        kern.sympathy (sympathy, L, R, n, patch.sympati);
-    kern.sub (sub, L, R, n, patch.sub);
-    kern.sparks (sparks, mix, L, R, n);
-    kern.hearth (hearth, glowRun, L, R, n);
-    kern.echo (echo, L, R, n, patch.eko, echoDelay);
-    kern.room (room, L, R, n, patch.rum);
-    kern.output (L, R, volumeRun, outL, outR, n);
+    kern.effects ({ sympathy, patch.sympati, sub, patch.sub, sparks, hearth, glowRun, echo, patch.eko, echoDelay,
+                    room, patch.rum, volumeRun, outL, outR },
+                  mix, n);
 }
 
 void Engine::handleMidi (const MidiEv& ev, const SeqPatch& patch)

@@ -152,8 +152,8 @@ private:
     const Kernels* kernels = &kernelsFor (path);
     VoiceMix mix {};
     VoiceScratch voiceScratch {};
-    alignas (64) float glowRun[maxRun] {};
-    alignas (64) float volumeRun[maxRun] {};
+    alignas (64) float glowRun[maxRun + 8] {};   // eight more, so vectors may read past a run's end
+    alignas (64) float volumeRun[maxRun + 8] {};
 };
 
 } // namespace sm

@@ -38,8 +38,8 @@ constexpr int maxLanes = 8;
 
 struct VoiceMix
 {
-    alignas (64) float L[maxRun];
-    alignas (64) float R[maxRun];
+    alignas (64) float L[maxRun + 8];   // eight more, so vectors may read past a run's end
+    alignas (64) float R[maxRun + 8];
     alignas (64) float lanesL[maxRun * maxLanes];
     alignas (64) float lanesR[maxRun * maxLanes];
     alignas (64) float energy[maxRun * maxLanes];   // per-sample mode energy, in lanes
@@ -50,6 +50,7 @@ struct VoiceMix
     std::uint32_t sparkRng = 0;              // the generator after sparkDrawsMade draws
     int sparkDrawsWanted = 0;
     int sparkDrawsMade = 0;
+    int sparkDrawsUsed = 0;
     alignas (64) float sparkDraws[64 * maxRun];
 };
 
@@ -85,6 +86,28 @@ struct ExciteRun
     float* noiseGain = nullptr;
 };
 
+// The effect chain over one run, after the voices: strings (when sympati
+// is above 0.001), sub, sparks, hearth, echo, room, then volume and limiter
+// into the output; glow and volume hold the smoothed values per sample.
+struct EffectRun
+{
+    Sympathy& sympathy;
+    float sympati;
+    SubBass& sub;
+    float subLevel;
+    Sparks& sparks;
+    Hearth& hearth;
+    const float* glow;
+    DubEcho& echo;
+    float eko;
+    int echoDelay;
+    Room& room;
+    float rum;
+    const float* volume;
+    float* outL;
+    float* outR;
+};
+
 struct Kernels
 {
     const char* name;
@@ -93,13 +116,7 @@ struct Kernels
     void (*finishMix) (VoiceMix&, int n);
     void (*excite) (const Voice&, const ExciteRun&);
     void (*modes) (Voice&, const ModeRun&, VoiceMix&);
-    void (*sympathy) (Sympathy&, float* L, float* R, int n, float amount);
-    void (*sub) (SubBass&, float* L, float* R, int n, float amount);
-    void (*sparks) (Sparks&, VoiceMix&, float* L, float* R, int n);
-    void (*hearth) (Hearth&, const float* glow, float* L, float* R, int n);
-    void (*echo) (DubEcho&, float* L, float* R, int n, float eko, int delay);
-    void (*room) (Room&, float* L, float* R, int n, float rum);
-    void (*output) (const float* L, const float* R, const float* volume, float* outL, float* outR, int n);
+    void (*effects) (const EffectRun&, VoiceMix&, int n);   // on mix.L and mix.R
 };
 
 extern const Kernels baselineKernels;

@@ -1,9 +1,8 @@
 // The AVX2 + FMA path (compiled with -mavx2 -mfma, chosen at prepare).
-#include "VectorKernels.h"
+#include "VectorEffects.h"
+#include "VectorVoice.h"
 
 namespace sm
 {
-const Kernels avx2Kernels = {
-    "AVX2 + FMA", true, clearMix, finishMix, excite, modes, sympathy, sub, sparks, hearth, echo, room, output,
-};
+const Kernels avx2Kernels = { "AVX2 + FMA", true, clearMix, finishMix, excite, modes, effects };
 } // namespace sm

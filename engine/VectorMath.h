@@ -22,6 +22,22 @@ typedef std::uint32_t u8 __attribute__ ((vector_size (32)));
 typedef double d4 __attribute__ ((vector_size (32)));
 typedef std::int64_t l4 __attribute__ ((vector_size (32)));
 
+constexpr float pi = 3.14159265358979f;
+constexpr float twoPi = 6.28318530717959f;
+
+inline int imin (int a, int b) { return a < b ? a : b; }
+
+inline int roundUp8 (int n) { return (n + 7) & ~7; }
+
+// The xorshift generator of the voices and the sparks, as a uniform in [0, 1).
+inline float xorshiftUniform (std::uint32_t& rng)
+{
+    rng ^= rng << 13;
+    rng ^= rng >> 17;
+    rng ^= rng << 5;
+    return (float) (rng & 0xffffffu) * (1.0f / 16777216.0f);
+}
+
 inline v8 load8 (const float* p)
 {
     v8 v;
