@@ -16,6 +16,8 @@ namespace sm
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
+static_assert (sizeof (VoiceMix::sparkDraws) >= sizeof (float) * Sparks::capacity * maxRun,
+               "room for every spark's draw on every sample of a run");
 } // namespace
 
 Engine::Engine() = default;

@@ -11,7 +11,8 @@
 // x86-64) computes exactly what the per-sample code computes; the vector
 // paths (AVX2 with FMA, and AVX-512) use eight lanes, fused multiply-adds
 // and polynomial tanh, exp, sin and cos, so they round differently within a
-// small tolerance. The best path is chosen at prepare.
+// small tolerance. An engine takes the best path its CPU has when it is
+// made (Engine::setCpuPath picks another, for tests and benchmarks).
 
 #include <cstdint>
 
@@ -51,7 +52,7 @@ struct VoiceMix
     int sparkDrawsWanted = 0;
     int sparkDrawsMade = 0;
     int sparkDrawsUsed = 0;
-    alignas (64) float sparkDraws[64 * maxRun];
+    alignas (64) float sparkDraws[64 * maxRun];   // at most every one of 64 sparks on every sample
 };
 
 // One stretch of a voice in which its coefficients and damping stay fixed.
