@@ -11,6 +11,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 export CCACHE_BASEDIR="$root"
+# Builds with debug info would otherwise hash the checkout's folder and miss.
+export CCACHE_NOHASHDIR=1
 jobs="$(nproc 2>/dev/null || echo 2)"
 logs="${FERRIK_TEST_LOGS:-}"
 keep() { if [ -n "$logs" ]; then tee "$logs/$1"; else cat; fi; }
