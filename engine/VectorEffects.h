@@ -36,9 +36,12 @@ inline void storeSome (float* p, v8 v, int count)
 // Eight even and eight odd lanes of sixteen interleaved values.
 inline void deinterleave8 (const float* p, v8& even, v8& odd)
 {
-    const v8 a = load8 (p), b = load8 (p + 8);
-    even = __builtin_shuffle (a, b, i8 { 0, 2, 4, 6, 8, 10, 12, 14 });
-    odd = __builtin_shuffle (a, b, i8 { 1, 3, 5, 7, 9, 11, 13, 15 });
+    const __m256 a = _mm256_loadu_ps (p), b = _mm256_loadu_ps (p + 8);
+    // Within each half: [a0 a2 b0 b2 | a4 a6 b4 b6], then the quarters in order.
+    const __m256 e = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+    const __m256 o = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+    even = (v8) _mm256_permute4x64_pd ((__m256d) e, _MM_SHUFFLE (3, 1, 2, 0));
+    odd = (v8) _mm256_permute4x64_pd ((__m256d) o, _MM_SHUFFLE (3, 1, 2, 0));
 }
 
 // count values of a ring buffer of length size from index at: in place

@@ -20,9 +20,13 @@ namespace sm
 {
 namespace
 {
-// Vector stores rather than a call to memset, which the compiler would
-// otherwise make of this loop (and which costs more than it saves here).
+// Vector stores rather than a call to memset, which GCC would otherwise
+// make of this loop (and which costs more than it saves here).
+#if defined(__clang__)
+void clearMix (VoiceMix& mix, int n)
+#else
 __attribute__ ((optimize ("no-tree-loop-distribute-patterns"))) void clearMix (VoiceMix& mix, int n)
+#endif
 {
     for (int j = 0; j < 8 * n; j += 8)
     {
