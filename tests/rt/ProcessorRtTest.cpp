@@ -14,6 +14,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <thread>
 
@@ -113,6 +114,9 @@ struct RtCase
     Output output;
     double sampleRate;
 };
+
+// Test names and messages show the case by its name.
+void PrintTo (const RtCase& c, std::ostream* os) { *os << c.name; }
 } // namespace
 
 // The probe must see each kind of call it claims to count, and only on an
