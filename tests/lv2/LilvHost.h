@@ -63,7 +63,7 @@ private:
     LV2_URID_Unmap unmapData;
 };
 
-// A lilv world that knows one bundle (plus the LV2 core specification, so that
+// A lilv world that knows one bundle (plus the LV2 core bundle, lv2core, so that
 // plug-in classes resolve as in a real host). Nothing else is scanned, so an
 // installed copy of the same plug-in cannot stand in for the bundle under test.
 // Like a real host it has one URID map, shared by every instance, so that a
@@ -77,7 +77,7 @@ public:
     World& operator= (const World&) = delete;
 
     LilvWorld* get() const { return world; }
-    bool coreSpecificationLoaded() const { return coreLoaded; }
+    bool coreBundleLoaded() const { return coreLoaded; }
 
     const LilvPlugin* plugin (const std::string& uri) const; // nullptr when the bundle has no such plug-in
 

@@ -37,7 +37,7 @@ const char* UridMap::unmap (LV2_URID id) const
 //==============================================================================
 namespace
 {
-// Where the LV2 specifications live: LV2_PATH first, then the usual system directories.
+// Where the LV2 core bundles live: LV2_PATH first, then the usual system directories.
 std::vector<std::filesystem::path> lv2Dirs()
 {
     std::vector<std::filesystem::path> dirs;

@@ -128,7 +128,7 @@ TEST_F (Lv2Description, InstrumentIdentityFeaturesStateAndUi)
 {
     EXPECT_TRUE (lilv_plugin_verify (plugin));
 
-    ASSERT_TRUE (world.coreSpecificationLoaded()) << "the LV2 core specification is needed to resolve plug-in classes";
+    ASSERT_TRUE (world.coreBundleLoaded()) << "the LV2 core bundle (lv2core) is needed to resolve plug-in classes";
     EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_class_get_uri (lilv_plugin_get_class (plugin))), LV2_CORE__InstrumentPlugin);
 
     const lv2host::Node name (lilv_plugin_get_name (plugin));

@@ -67,7 +67,7 @@ jack_pid=$!
 jack_wait -w -t 10 >/dev/null 2>&1 || fail "jackd did not start: $(cat "$work/jack.log")"
 echo play | jack_transport >/dev/null 2>&1 || fail "could not start the JACK transport"
 
-# Only the bundle under test and the system's specifications; a home of our
+# Only the bundle under test and the system's LV2 core bundles; a home of our
 # own, so that neither ~/.lv2 nor the user's settings take part.
 export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
 export HOME="$work/home"
