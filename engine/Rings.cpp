@@ -1,5 +1,6 @@
 #include "Rings.h"
 
+#include "Hash.h"
 #include "Tables.h"
 
 #include <algorithm>
@@ -9,16 +10,6 @@ namespace sm::rings
 {
 namespace
 {
-std::uint32_t lowbias32 (std::uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-
 int floorMod (long a, int n)
 {
     const long m = a % n;

@@ -1,5 +1,6 @@
 #include "Voice.h"
 
+#include "Hash.h"
 #include "Materials.h"
 #include "Simd.h"
 #include "Tables.h"
@@ -15,16 +16,7 @@ namespace
 constexpr float pi = 3.14159265358979f;
 constexpr float twoPi = 6.28318530717959f;
 
-std::uint32_t mix (std::uint32_t x)
-{
-    x = x * 0x2c9277b5u + 0xac564b05u;
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
+std::uint32_t mix (std::uint32_t x) { return lowbias32 (x * 0x2c9277b5u + 0xac564b05u); }
 
 // Per-sample factor of a resonator that falls by 60 dB in t seconds.
 float ringFactor (float t, float sampleRate) { return std::exp (-6.9078f / (t * sampleRate)); }
