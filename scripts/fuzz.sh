@@ -3,12 +3,7 @@
 # with clang, ASan and UBSan into build-fuzz and runs each for FUZZ_SECONDS
 # (default 60). For a long hunt: FUZZ_SECONDS=3600 scripts/fuzz.sh
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$root"
-export CCACHE_BASEDIR="$root"
-# Builds with debug info would otherwise hash the checkout's folder and miss.
-export CCACHE_NOHASHDIR=1
-jobs="$(nproc 2>/dev/null || echo 2)"
+source "$(dirname "$0")/build-env.sh"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DFERRIK_BUILD_BENCH=OFF -DFERRIK_SANITIZE=fuzzer

@@ -8,12 +8,7 @@
 # Each run ends in ctest's summary; with FERRIK_TEST_LOGS set, each run's
 # output is also kept there (asan.log, tsan.log, fuzz.log).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$root"
-export CCACHE_BASEDIR="$root"
-# Builds with debug info would otherwise hash the checkout's folder and miss.
-export CCACHE_NOHASHDIR=1
-jobs="$(nproc 2>/dev/null || echo 2)"
+source "$(dirname "$0")/build-env.sh"
 logs="${FERRIK_TEST_LOGS:-}"
 keep() { if [ -n "$logs" ]; then tee "$logs/$1"; else cat; fi; }
 
