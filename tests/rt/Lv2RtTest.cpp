@@ -1,26 +1,24 @@
 // The real-time promise through the built bundle, driven as an LV2 host drives
-// it with lilv. After activation the plug-in's run callback allocates, frees
-// and waits for nothing, and takes no lock but the JUCE LV2 wrapper's own
-// callback lock around processBlock (once per run, never contended), whatever
-// the block carries: MIDI floods, tempo jumps, stops, starts and locates,
-// patch:Set automation of every parameter, the gestures and every keyboard mode.
-// Only the plug-in's run is watched: the host forges each block's sequence
-// before arming the probe and reads the output after disarming it.
+// it with lilv. After activation, whatever the block carries (MIDI floods,
+// tempo jumps, stops, starts and locates, patch:Set automation of every
+// parameter, the gestures and every keyboard mode), the plug-in's run callback
+// takes the JUCE LV2 wrapper's callback lock around processBlock once,
+// uncontended, and processBlock (our code, everything done while that lock is
+// held) allocates, frees, locks and waits for nothing. Only the plug-in's run
+// is watched: the host forges each block's sequence before arming the probe
+// and reads the output after disarming it.
 //
-// Two things in run() are JUCE's and not ours, and are told apart here:
-// - JUCE applies each patch:Set through setValueNotifyingHost, which takes the
-//   parameter's listener lock and the value tree state's listener lock. Those
-//   happen before the callback lock is taken, and only in blocks with
-//   automation.
-// - JUCE copies the block's MIDI into a MidiBuffer that asks for 8192 bytes at
+// Three things the JUCE wrapper's run() does itself, before processBlock, are
+// told apart here and must be exactly what its source says:
+// - It applies each patch:Set through setValueNotifyingHost, which takes the
+//   parameter's listener lock and the value tree state's listener lock.
+// - It copies the block's MIDI into a MidiBuffer that asks for 8192 bytes at
 //   prepare (and gets 12296, JUCE's arrays growing by half again) and grows
 //   past them (a three-byte message takes nine bytes there: sample position,
-//   size, data). A flood beyond that reallocates the buffer, before the
-//   callback lock; the buffer keeps its capacity afterwards.
-// - JUCE resizes its AudioBuffer to each block and reallocates it whenever a
+//   size, data). A bigger flood reallocates the buffer, which keeps its
+//   capacity afterwards.
+// - It resizes its AudioBuffer to each block and reallocates it whenever a
 //   block is longer than the one before (see WrapperModel).
-// Everything that happens while the callback lock is held is processBlock, the
-// plug-in's own code, which must do none of these things at any load.
 
 #include "RtProbe.h"
 #include "StressPlan.h"
@@ -56,6 +54,14 @@ std::string describe (const rt::Entry& e)
     if (e.contended)
         s << " (contended)";
     return s.str();
+}
+
+std::string joined (const std::vector<std::string>& calls)
+{
+    std::string s;
+    for (const auto& c : calls)
+        s += (s.empty() ? "" : ", ") + c;
+    return "[" + s + "]";
 }
 
 // One run of the plug-in, read from the probe's journal: the locks of the
@@ -111,8 +117,11 @@ const void* findCallbackLock (lv2host::Instance& inst, uint32_t frames)
     inst.run (frames, rt::arm, rt::disarm);
     const bool lockAndUnlock = rt::journalSize() == 2 && rt::journal (0).kind == Kind::lock
                             && rt::journal (1).kind == Kind::unlock && rt::journal (0).object == rt::journal (1).object;
+    std::vector<std::string> calls;
+    for (size_t i = 0; i < rt::journalSize(); ++i)
+        calls.push_back (describe (rt::journal (i)));
     EXPECT_TRUE (lockAndUnlock) << "an empty run should lock and unlock one mutex and nothing else; it made "
-                                << rt::journalSize() << " counted calls";
+                                << joined (calls);
     return lockAndUnlock ? rt::journal (0).object : nullptr;
 }
 
@@ -211,14 +220,6 @@ std::vector<std::string> memoryCalls (const std::vector<rt::Entry>& entries)
     return calls;
 }
 
-std::string joined (const std::vector<std::string>& calls)
-{
-    std::string s;
-    for (const auto& c : calls)
-        s += (s.empty() ? "" : ", ") + c;
-    return "[" + s + "]";
-}
-
 struct RtCase
 {
     const char* name;
@@ -237,18 +238,21 @@ class Lv2RealTime : public testing::TestWithParam<RtCase>
 // a contended lock from a free one, and the findings below would prove nothing.
 TEST (RtProbeJournal, RecordsMutexesContentionAndReallocSizes)
 {
+    // The holder lets go only once the armed thread's lock has been journalled,
+    // which the probe does before it waits: no timing involved.
     std::mutex mutex;
     std::atomic<bool> held { false };
+    rt::clear();
     std::thread holder ([&] {
         std::lock_guard<std::mutex> hold (mutex);
         held = true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        while (rt::journalSize() == 0)
+            std::this_thread::yield();
     });
     while (! held)
         std::this_thread::yield();
 
     static void* volatile sink;
-    rt::clear();
     {
         rt::ScopedArm armed;
         mutex.lock(); // waits for the holder
@@ -359,7 +363,7 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
         ASSERT_TRUE (r.underCallbackLock.empty()) << where() << ": processBlock made " << r.underCallbackLock.size()
                                                   << " counted calls, the first " << describe (r.underCallbackLock[0]);
         ASSERT_TRUE (r.after.empty()) << where() << ": " << describe (r.after[0]) << " after processBlock";
-        ASSERT_EQ (memoryCalls (r.before), expected) << where() << ": the wrapper made " << joined (memoryCalls (r.before));
+        ASSERT_EQ (memoryCalls (r.before), expected) << where() << ": before processBlock run() made " << joined (memoryCalls (r.before));
         long locks = 0;
         for (const auto& e : r.before)
             if (e.kind == Kind::lock)
@@ -427,13 +431,13 @@ TEST (Lv2MidiFlood, OnlyTheWrappersBuffersGrowAndTheyKeepTheirSize)
         EXPECT_TRUE (r.after.empty()) << notes << " notes";
         EXPECT_EQ ((size_t) std::count_if (r.before.begin(), r.before.end(), [] (const auto& e) { return e.kind == Kind::lock; }), 0u)
             << notes << " notes";
-        EXPECT_EQ (calls, expected) << notes << " notes: the wrapper made " << joined (calls);
+        EXPECT_EQ (calls, expected) << notes << " notes: before processBlock run() made " << joined (calls);
         return calls;
     };
 
     int threshold = 0;
     std::vector<std::string> first;
-    for (int notes = 1; notes <= 3000 && threshold == 0; ++notes)
+    for (int notes = 1; notes <= 3000 && threshold == 0 && ! testing::Test::HasFailure(); ++notes)
         if (! (first = flood (notes, 512)).empty())
             threshold = notes;
     ASSERT_FALSE (testing::Test::HasFailure());
