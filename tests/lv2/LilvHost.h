@@ -155,6 +155,9 @@ public:
     void patchSet (uint32_t frame, const std::string& propertyUri, float value);
 
     void run (uint32_t numSamples);
+    // The same, with enter called right before the plug-in's run callback and
+    // leave right after it: nothing of the host's runs between the two.
+    void run (uint32_t numSamples, void (*enter)(), void (*leave)());
 
     uint32_t numAudioInputs() const { return (uint32_t) audioIns.size(); }
     uint32_t numAudioOutputs() const { return (uint32_t) audioOuts.size(); }

@@ -296,6 +296,11 @@ void Instance::patchSet (uint32_t frame, const std::string& propertyUri, float v
 //==============================================================================
 void Instance::run (uint32_t numSamples)
 {
+    run (numSamples, nullptr, nullptr);
+}
+
+void Instance::run (uint32_t numSamples, void (*enter)(), void (*leave)())
+{
     if (numSamples > maxBlock)
         throw std::logic_error ("block longer than the announced maximum");
     if (hasEvents && lastFrame >= numSamples)
@@ -313,7 +318,13 @@ void Instance::run (uint32_t numSamples)
         atom->size = (uint32_t) (port.atoms.size() * 8 - sizeof (LV2_Atom));
     }
 
+    // lilv_instance_run is an inline call through the descriptor: the plug-in's
+    // run and nothing else.
+    if (enter != nullptr)
+        enter();
     lilv_instance_run (instance, numSamples);
+    if (leave != nullptr)
+        leave();
     beginSequence();
 }
 

@@ -1,5 +1,6 @@
 #include "RtProbe.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -10,6 +11,7 @@
 
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <time.h>
@@ -28,16 +30,46 @@ namespace
 __attribute__ ((tls_model ("initial-exec"))) thread_local bool armed = false;
 
 std::atomic<long> counters[4] {};
+std::atomic<long> contendedLocks { 0 };
 std::atomic<int> tracesLeft { 0 };
 
-enum Kind { allocation, release, lock, wait };
-const char* const kindNames[] = { "allocation", "release", "lock", "wait" };
+enum Kind { allocation, release, lock, wait, unlock };
+const char* const kindNames[] = { "allocation", "release", "lock", "wait", "unlock" };
 
-void note (Kind kind, const char* what)
+constexpr size_t journalCapacity = 1 << 16;
+rt::Entry journalEntries[journalCapacity];
+std::atomic<size_t> journalUsed { 0 };
+std::atomic<long> journalLost { 0 };
+
+struct Detail
+{
+    const void* object = nullptr;
+    size_t size = 0;
+    size_t oldSize = 0;
+    bool contended = false;
+};
+
+void record (Kind kind, const char* what, const Detail& d)
+{
+    const size_t at = journalUsed.fetch_add (1, std::memory_order_relaxed);
+    if (at >= journalCapacity)
+    {
+        journalLost.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
+    journalEntries[at] = { (rt::Entry::Kind) kind, d.contended, what, d.object, d.size, d.oldSize };
+}
+
+void note (Kind kind, const char* what, const Detail& detail = {})
 {
     if (! armed)
         return;
+    record (kind, what, detail);
+    if (kind == unlock)
+        return;
     counters[kind].fetch_add (1, std::memory_order_relaxed);
+    if (detail.contended)
+        contendedLocks.fetch_add (1, std::memory_order_relaxed);
     if (tracesLeft.load (std::memory_order_relaxed) <= 0 || tracesLeft.fetch_sub (1) <= 0)
         return;
 
@@ -72,6 +104,7 @@ struct Next
 
 Next<int (*) (pthread_mutex_t*)> nextMutexLock { "pthread_mutex_lock" };
 Next<int (*) (pthread_mutex_t*)> nextMutexTrylock { "pthread_mutex_trylock" };
+Next<int (*) (pthread_mutex_t*)> nextMutexUnlock { "pthread_mutex_unlock" };
 Next<int (*) (pthread_mutex_t*, const timespec*)> nextMutexTimedlock { "pthread_mutex_timedlock" };
 Next<int (*) (pthread_rwlock_t*)> nextRdlock { "pthread_rwlock_rdlock" };
 Next<int (*) (pthread_rwlock_t*)> nextWrlock { "pthread_rwlock_wrlock" };
@@ -89,7 +122,7 @@ Next<int (*)()> nextYield { "sched_yield" };
 
 __attribute__ ((constructor)) void resolveEarly()
 {
-    nextMutexLock.get(); nextMutexTrylock.get(); nextMutexTimedlock.get();
+    nextMutexLock.get(); nextMutexTrylock.get(); nextMutexUnlock.get(); nextMutexTimedlock.get();
     nextRdlock.get(); nextWrlock.get();
     nextCondWait.get(); nextCondTimedwait.get(); nextCondClockwait.get(); nextSemWait.get();
     nextSemTimedwait.get(); nextMutexClocklock.get(); nextSleep.get();
@@ -103,7 +136,7 @@ __attribute__ ((constructor)) void resolveEarly()
 
 void* allocate (size_t n, const char* what)
 {
-    note (allocation, what);
+    note (allocation, what, { nullptr, n });
     if (void* p = __libc_malloc (n == 0 ? 1 : n))
         return p;
     throw std::bad_alloc();
@@ -111,7 +144,7 @@ void* allocate (size_t n, const char* what)
 
 void* allocateAligned (size_t n, std::align_val_t a, const char* what)
 {
-    note (allocation, what);
+    note (allocation, what, { nullptr, n });
     if (void* p = __libc_memalign ((size_t) a, n == 0 ? 1 : n))
         return p;
     throw std::bad_alloc();
@@ -120,7 +153,7 @@ void* allocateAligned (size_t n, std::align_val_t a, const char* what)
 void releaseMemory (void* p, const char* what)
 {
     if (p != nullptr)
-        note (release, what);
+        note (release, what, { p });
     __libc_free (p);
 }
 } // namespace
@@ -132,27 +165,40 @@ void disarm() { armed = false; }
 
 Counts counts()
 {
-    return { counters[allocation].load(), counters[release].load(), counters[lock].load(), counters[wait].load() };
+    return { counters[allocation].load(), counters[release].load(), counters[lock].load(), counters[wait].load(),
+             contendedLocks.load() };
 }
 
 void clear()
 {
     for (auto& c : counters)
         c = 0;
+    contendedLocks = 0;
+    journalUsed = 0;
+    journalLost = 0;
 }
+
+size_t journalSize() { return std::min (journalUsed.load(), journalCapacity); }
+const Entry& journal (size_t index) { return journalEntries[index]; }
+long journalDropped() { return journalLost.load(); }
 } // namespace rt
 
 extern "C"
 {
-void* malloc (size_t n) { note (allocation, "malloc"); return __libc_malloc (n); }
-void* calloc (size_t n, size_t s) { note (allocation, "calloc"); return __libc_calloc (n, s); }
-void* realloc (void* p, size_t n) { note (allocation, "realloc"); return __libc_realloc (p, n); }
-void* memalign (size_t a, size_t n) { note (allocation, "memalign"); return __libc_memalign (a, n); }
-void* aligned_alloc (size_t a, size_t n) { note (allocation, "aligned_alloc"); return __libc_memalign (a, n); }
-void* valloc (size_t n) { note (allocation, "valloc"); return __libc_memalign ((size_t) sysconf (_SC_PAGESIZE), n); }
+void* malloc (size_t n) { note (allocation, "malloc", { nullptr, n }); return __libc_malloc (n); }
+void* calloc (size_t n, size_t s) { note (allocation, "calloc", { nullptr, n * s }); return __libc_calloc (n, s); }
+void* realloc (void* p, size_t n)
+{
+    if (armed)
+        note (allocation, "realloc", { p, n, p != nullptr ? malloc_usable_size (p) : 0 });
+    return __libc_realloc (p, n);
+}
+void* memalign (size_t a, size_t n) { note (allocation, "memalign", { nullptr, n }); return __libc_memalign (a, n); }
+void* aligned_alloc (size_t a, size_t n) { note (allocation, "aligned_alloc", { nullptr, n }); return __libc_memalign (a, n); }
+void* valloc (size_t n) { note (allocation, "valloc", { nullptr, n }); return __libc_memalign ((size_t) sysconf (_SC_PAGESIZE), n); }
 int posix_memalign (void** out, size_t a, size_t n)
 {
-    note (allocation, "posix_memalign");
+    note (allocation, "posix_memalign", { nullptr, n });
     if (a < sizeof (void*) || (a & (a - 1)) != 0)
         return EINVAL;
     *out = __libc_memalign (a, n);
@@ -160,14 +206,33 @@ int posix_memalign (void** out, size_t a, size_t n)
 }
 void free (void* p) { releaseMemory (p, "free"); }
 
-int pthread_mutex_lock (pthread_mutex_t* m) { note (lock, "pthread_mutex_lock"); return nextMutexLock.get() (m); }
-int pthread_mutex_trylock (pthread_mutex_t* m) { note (lock, "pthread_mutex_trylock"); return nextMutexTrylock.get() (m); }
-int pthread_mutex_timedlock (pthread_mutex_t* m, const timespec* t) { note (lock, "pthread_mutex_timedlock"); return nextMutexTimedlock.get() (m, t); }
-int pthread_rwlock_rdlock (pthread_rwlock_t* l) { note (lock, "pthread_rwlock_rdlock"); return nextRdlock.get() (l); }
-int pthread_rwlock_wrlock (pthread_rwlock_t* l) { note (lock, "pthread_rwlock_wrlock"); return nextWrlock.get() (l); }
-int pthread_mutex_clocklock (pthread_mutex_t* m, clockid_t c, const timespec* t) { note (lock, "pthread_mutex_clocklock"); return nextMutexClocklock.get() (m, c, t); }
-int sem_wait (sem_t* s) { note (lock, "sem_wait"); return nextSemWait.get() (s); }
-int sem_timedwait (sem_t* s, const timespec* t) { note (lock, "sem_timedwait"); return nextSemTimedwait.get() (s, t); }
+// On an armed thread a lock is tried first: if the try takes it the thread
+// never waited, else the lock is contended and the thread waits as asked.
+int pthread_mutex_lock (pthread_mutex_t* m)
+{
+    if (! armed)
+        return nextMutexLock.get() (m);
+    if (nextMutexTrylock.get() (m) == 0)
+    {
+        note (lock, "pthread_mutex_lock", { m });
+        return 0;
+    }
+    note (lock, "pthread_mutex_lock", { m, 0, 0, true });
+    return nextMutexLock.get() (m);
+}
+int pthread_mutex_trylock (pthread_mutex_t* m)
+{
+    const int result = nextMutexTrylock.get() (m);
+    note (lock, "pthread_mutex_trylock", { m, 0, 0, result != 0 });
+    return result;
+}
+int pthread_mutex_unlock (pthread_mutex_t* m) { note (unlock, "pthread_mutex_unlock", { m }); return nextMutexUnlock.get() (m); }
+int pthread_mutex_timedlock (pthread_mutex_t* m, const timespec* t) { note (lock, "pthread_mutex_timedlock", { m }); return nextMutexTimedlock.get() (m, t); }
+int pthread_rwlock_rdlock (pthread_rwlock_t* l) { note (lock, "pthread_rwlock_rdlock", { l }); return nextRdlock.get() (l); }
+int pthread_rwlock_wrlock (pthread_rwlock_t* l) { note (lock, "pthread_rwlock_wrlock", { l }); return nextWrlock.get() (l); }
+int pthread_mutex_clocklock (pthread_mutex_t* m, clockid_t c, const timespec* t) { note (lock, "pthread_mutex_clocklock", { m }); return nextMutexClocklock.get() (m, c, t); }
+int sem_wait (sem_t* s) { note (lock, "sem_wait", { s }); return nextSemWait.get() (s); }
+int sem_timedwait (sem_t* s, const timespec* t) { note (lock, "sem_timedwait", { s }); return nextSemTimedwait.get() (s, t); }
 int pthread_cond_wait (pthread_cond_t* c, pthread_mutex_t* m) { note (wait, "pthread_cond_wait"); return nextCondWait.get() (c, m); }
 int pthread_cond_timedwait (pthread_cond_t* c, pthread_mutex_t* m, const timespec* t) { note (wait, "pthread_cond_timedwait"); return nextCondTimedwait.get() (c, m, t); }
 int pthread_cond_clockwait (pthread_cond_t* c, pthread_mutex_t* m, clockid_t k, const timespec* t) { note (wait, "pthread_cond_clockwait"); return nextCondClockwait.get() (c, m, k, t); }
@@ -180,12 +245,12 @@ int sched_yield() { note (wait, "sched_yield"); return nextYield.get()(); }
 
 void* operator new (size_t n) { return allocate (n, "operator new"); }
 void* operator new[] (size_t n) { return allocate (n, "operator new[]"); }
-void* operator new (size_t n, const std::nothrow_t&) noexcept { note (allocation, "operator new (nothrow)"); return __libc_malloc (n ? n : 1); }
-void* operator new[] (size_t n, const std::nothrow_t&) noexcept { note (allocation, "operator new[] (nothrow)"); return __libc_malloc (n ? n : 1); }
+void* operator new (size_t n, const std::nothrow_t&) noexcept { note (allocation, "operator new (nothrow)", { nullptr, n }); return __libc_malloc (n ? n : 1); }
+void* operator new[] (size_t n, const std::nothrow_t&) noexcept { note (allocation, "operator new[] (nothrow)", { nullptr, n }); return __libc_malloc (n ? n : 1); }
 void* operator new (size_t n, std::align_val_t a) { return allocateAligned (n, a, "operator new (aligned)"); }
 void* operator new[] (size_t n, std::align_val_t a) { return allocateAligned (n, a, "operator new[] (aligned)"); }
-void* operator new (size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { note (allocation, "operator new (aligned, nothrow)"); return __libc_memalign ((size_t) a, n ? n : 1); }
-void* operator new[] (size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { note (allocation, "operator new[] (aligned, nothrow)"); return __libc_memalign ((size_t) a, n ? n : 1); }
+void* operator new (size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { note (allocation, "operator new (aligned, nothrow)", { nullptr, n }); return __libc_memalign ((size_t) a, n ? n : 1); }
+void* operator new[] (size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { note (allocation, "operator new[] (aligned, nothrow)", { nullptr, n }); return __libc_memalign ((size_t) a, n ? n : 1); }
 void operator delete (void* p) noexcept { releaseMemory (p, "operator delete"); }
 void operator delete[] (void* p) noexcept { releaseMemory (p, "operator delete[]"); }
 void operator delete (void* p, size_t) noexcept { releaseMemory (p, "operator delete (sized)"); }

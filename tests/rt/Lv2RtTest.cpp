@@ -1,0 +1,472 @@
+// The real-time promise through the built bundle, driven as an LV2 host drives
+// it with lilv. After activation, whatever the block carries (MIDI floods,
+// tempo jumps, stops, starts and locates, patch:Set automation of every
+// parameter, the gestures and every keyboard mode), the plug-in's run callback
+// takes the JUCE LV2 wrapper's callback lock around processBlock once,
+// uncontended, and processBlock (our code, everything done while that lock is
+// held) allocates, frees, locks and waits for nothing. Only the plug-in's run
+// is watched: the host forges each block's sequence before arming the probe
+// and reads the output after disarming it.
+//
+// Three things the JUCE wrapper's run() does itself, before processBlock, are
+// told apart here and must be exactly what its source says:
+// - It applies each patch:Set through setValueNotifyingHost, which takes the
+//   parameter's listener lock and the value tree state's listener lock.
+// - It copies the block's MIDI into a MidiBuffer that asks for 8192 bytes at
+//   prepare (and gets 12296, JUCE's arrays growing by half again) and grows
+//   past them (a three-byte message takes nine bytes there: sample position,
+//   size, data). A bigger flood reallocates the buffer, which keeps its
+//   capacity afterwards.
+// - It resizes its AudioBuffer to each block and reallocates it whenever a
+//   block is longer than the one before (see WrapperModel).
+
+#include "RtProbe.h"
+#include "StressPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+namespace
+{
+
+constexpr uint32_t maxBlock = 8192;
+constexpr size_t atomBytes = 256 * 1024; // a sequence port holds 10000 notes (24 bytes each)
+constexpr size_t midiBytesPerMessage = 4 + 2 + 3;
+// The wrapper asks its MidiBuffer for 8192 bytes at prepare; JUCE's array
+// grows any request by half again, so it holds this many.
+constexpr size_t reservedMidiBytes = (8192 + 8192 / 2 + 8) & ~(size_t) 7;
+
+using Kind = rt::Entry::Kind;
+
+std::string describe (const rt::Entry& e)
+{
+    std::ostringstream s;
+    s << e.what;
+    if (e.kind == Kind::allocation)
+        s << " of " << e.size << " bytes";
+    if (e.contended)
+        s << " (contended)";
+    return s.str();
+}
+
+std::string joined (const std::vector<std::string>& calls)
+{
+    std::string s;
+    for (const auto& c : calls)
+        s += (s.empty() ? "" : ", ") + c;
+    return "[" + s + "]";
+}
+
+// One run of the plug-in, read from the probe's journal: the locks of the
+// callback lock, everything done while it was held (processBlock's doing), and
+// the wrapper's calls before and after it.
+struct RunRecord
+{
+    int callbackLocks = 0;
+    int contendedCallbackLocks = 0;
+    bool balanced = true;
+    std::vector<rt::Entry> underCallbackLock, before, after;
+};
+
+RunRecord runWatched (lv2host::Instance& inst, uint32_t frames, const void* callbackLock)
+{
+    rt::clear();
+    inst.run (frames, rt::arm, rt::disarm);
+
+    RunRecord r;
+    int depth = 0;
+    EXPECT_EQ (rt::journalDropped(), 0) << "the probe's journal overflowed";
+    for (size_t i = 0; i < rt::journalSize(); ++i)
+    {
+        const auto& e = rt::journal (i);
+        if (e.object == callbackLock && (e.kind == Kind::lock || e.kind == Kind::unlock))
+        {
+            if (e.kind == Kind::lock)
+            {
+                ++r.callbackLocks;
+                r.contendedCallbackLocks += e.contended ? 1 : 0;
+                ++depth;
+            }
+            else
+            {
+                --depth;
+            }
+            continue;
+        }
+        if (depth > 0)
+            r.underCallbackLock.push_back (e);
+        else if (e.kind != Kind::unlock)
+            (r.callbackLocks == 0 ? r.before : r.after).push_back (e);
+    }
+    r.balanced = depth == 0;
+    return r;
+}
+
+// With no events JUCE's run takes exactly one lock, the processor's callback
+// lock, and releases it: that mutex, or null when the run did anything else.
+const void* findCallbackLock (lv2host::Instance& inst, uint32_t frames)
+{
+    rt::clear();
+    inst.run (frames, rt::arm, rt::disarm);
+    const bool lockAndUnlock = rt::journalSize() == 2 && rt::journal (0).kind == Kind::lock
+                            && rt::journal (1).kind == Kind::unlock && rt::journal (0).object == rt::journal (1).object;
+    std::vector<std::string> calls;
+    for (size_t i = 0; i < rt::journalSize(); ++i)
+        calls.push_back (describe (rt::journal (i)));
+    EXPECT_TRUE (lockAndUnlock) << "an empty run should lock and unlock one mutex and nothing else; it made "
+                                << joined (calls);
+    return lockAndUnlock ? rt::journal (0).object : nullptr;
+}
+
+void queue (lv2host::Instance& inst, const ferrik::PlannedBlock& block)
+{
+    for (const auto& ev : block.events)
+        switch (ev.kind)
+        {
+            case ferrik::PlannedEvent::Kind::midi: inst.midi (ev.frame, { ev.bytes[0], ev.bytes[1], ev.bytes[2] }); break;
+            case ferrik::PlannedEvent::Kind::position: inst.position (ev.frame, ev.position); break;
+            case ferrik::PlannedEvent::Kind::patchSet: inst.patchSet (ev.frame, ev.property, ev.value); break;
+        }
+}
+
+ferrik::PlannedEvent midiEvent (uint32_t frame, uint8_t status, uint8_t data1, uint8_t data2)
+{
+    ferrik::PlannedEvent ev;
+    ev.frame = frame;
+    ev.bytes = { status, data1, data2 };
+    return ev;
+}
+
+ferrik::PlannedEvent patchSetEvent (uint32_t frame, const std::string& id, float value)
+{
+    ferrik::PlannedEvent ev;
+    ev.kind = ferrik::PlannedEvent::Kind::patchSet;
+    ev.frame = frame;
+    ev.property = ferrik::parameterUri (id);
+    ev.value = value;
+    return ev;
+}
+
+// A block of `notes` note messages only (gestures 24..27 and keyboard notes,
+// on and off by turns) spread over `frames`.
+ferrik::PlannedBlock noteFlood (uint32_t frames, int notes)
+{
+    ferrik::PlannedBlock b;
+    b.length = frames;
+    for (int i = 0; i < notes; ++i)
+    {
+        const auto note = (uint8_t) (i % 5 == 0 ? 24 + i % 4 : 36 + i % 61);
+        b.events.push_back (midiEvent ((uint32_t) ((uint64_t) i * frames / (uint32_t) notes), i % 2 == 0 ? 0x90 : 0x80, note, 100));
+    }
+    b.notes = notes;
+    return b;
+}
+
+// What JUCE's LV2 wrapper itself allocates in run(), before processBlock, as
+// the probe journals it: "allocate <bytes>", "realloc <bytes>", "free".
+// - Its AudioBuffer: run() resizes it to the block keeping the content and
+//   "avoiding reallocation", which JUCE only does when the block is no longer
+//   than the buffer's current size, which is the previous block's. A longer
+//   block allocates a new buffer (channel pointers, 16-byte aligned, then each
+//   channel rounded up to 4 samples, plus 32 bytes) and frees the old one.
+// - Its MidiBuffer, reserved at 8192 bytes (so 12296): its array grows to
+//   (needed + needed / 2 + 8) rounded down to 8 whenever a message does not fit,
+//   and keeps what it has.
+struct WrapperModel
+{
+    size_t channels = 2;
+    uint32_t bufferFrames = maxBlock; // prepared at the maximum block
+    size_t midiCapacity = reservedMidiBytes;
+
+    std::vector<std::string> expect (uint32_t frames, int midiMessages)
+    {
+        std::vector<std::string> calls;
+        if (frames > bufferFrames)
+        {
+            const size_t pointers = ((1 + channels) * sizeof (float*) + 15) & ~(size_t) 15;
+            const size_t bytes = channels * ((frames + 3) & ~3u) * sizeof (float) + pointers + 32;
+            calls.push_back ("allocate " + std::to_string (bytes));
+            calls.push_back ("free");
+        }
+        bufferFrames = frames;
+        for (size_t used = midiBytesPerMessage; used <= (size_t) midiMessages * midiBytesPerMessage; used += midiBytesPerMessage)
+            if (used > midiCapacity)
+                calls.push_back ("realloc " + std::to_string (midiCapacity = (used + used / 2 + 8) & ~(size_t) 7));
+        return calls;
+    }
+};
+
+// The allocations and releases among a run's calls, in the model's words;
+// locks are left to the caller, anything else is named as it is.
+std::vector<std::string> memoryCalls (const std::vector<rt::Entry>& entries)
+{
+    std::vector<std::string> calls;
+    for (const auto& e : entries)
+    {
+        if (e.kind == Kind::allocation)
+            calls.push_back ((std::string (e.what) == "realloc" ? "realloc " : "allocate ") + std::to_string (e.size));
+        else if (e.kind == Kind::release)
+            calls.push_back ("free");
+        else if (e.kind != Kind::lock)
+            calls.push_back (describe (e));
+    }
+    return calls;
+}
+
+struct RtCase
+{
+    const char* name;
+    double sampleRate;
+};
+
+void PrintTo (const RtCase& c, std::ostream* os) { *os << c.name; }
+
+class Lv2RealTime : public testing::TestWithParam<RtCase>
+{
+};
+
+} // namespace
+
+// Without these the journal could not tell the callback lock from another or
+// a contended lock from a free one, and the findings below would prove nothing.
+TEST (RtProbeJournal, RecordsMutexesContentionAndReallocSizes)
+{
+    // The holder lets go only once the armed thread's lock has been journalled,
+    // which the probe does before it waits: no timing involved.
+    std::mutex mutex;
+    std::atomic<bool> held { false };
+    rt::clear();
+    std::thread holder ([&] {
+        std::lock_guard<std::mutex> hold (mutex);
+        held = true;
+        while (rt::journalSize() == 0)
+            std::this_thread::yield();
+    });
+    while (! held)
+        std::this_thread::yield();
+
+    static void* volatile sink;
+    {
+        rt::ScopedArm armed;
+        mutex.lock(); // waits for the holder
+        mutex.unlock();
+        mutex.lock(); // free now
+        mutex.unlock();
+        sink = std::malloc (100);
+        sink = std::realloc (sink, 5000);
+    }
+    holder.join();
+    std::free (sink);
+
+    ASSERT_EQ (rt::journalSize(), 6u);
+    const auto j = [] (size_t i) { return rt::journal (i); };
+    EXPECT_EQ (j (0).kind, Kind::lock);
+    EXPECT_TRUE (j (0).contended);
+    EXPECT_EQ (j (1).kind, Kind::unlock);
+    EXPECT_EQ (j (2).kind, Kind::lock);
+    EXPECT_FALSE (j (2).contended);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ (j (i).object, mutex.native_handle());
+    EXPECT_EQ (j (4).size, 100u);
+    EXPECT_EQ (j (5).size, 5000u);
+    EXPECT_GE (j (5).oldSize, 100u);
+    EXPECT_EQ (rt::counts().contended, 1);
+    EXPECT_EQ (rt::counts().locks, 2) << "unlocks are journalled, not counted";
+}
+
+// Everything a host throws at run() below the wrapper's MIDI reserve. Per run:
+// the callback lock once, uncontended; nothing at all while it is held; before
+// it only the wrapper's parameter-listener locks (blocks with automation) and
+// the wrapper's AudioBuffer reallocation (blocks longer than the one before);
+// after it nothing.
+TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
+{
+    const auto& c = GetParam();
+    const auto params = ferrik::bundleParameters();
+    ASSERT_EQ (params.size(), 93u);
+    lv2host::Instance inst (ferrik::world(), ferrik::plugin(), c.sampleRate, maxBlock, atomBytes, atomBytes);
+    inst.activate();
+    const void* callbackLock = findCallbackLock (inst, 64);
+    ASSERT_NE (callbackLock, nullptr);
+    WrapperModel wrapper;
+    wrapper.channels = std::max (inst.numAudioInputs(), inst.numAudioOutputs());
+    wrapper.bufferFrames = 64;
+
+    ferrik::StressPlan plan (c.sampleRate, (uint32_t) c.sampleRate);
+    std::mt19937 rng ((uint32_t) c.sampleRate + 1);
+    const auto pick = [&] (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (rng); };
+    constexpr uint32_t sizes[] { 1, 2, 17, 64, 100, 512, 1024, 2048, 4096, 8192 };
+
+    long runs = 0, quietRuns = 0, longerBlocks = 0, patchSets = 0, wrapperLocks = 0, maxMidi = 0;
+    double energy = 0.0;
+    bool finite = true;
+    for (int k = 0; k < 1200; ++k)
+    {
+        // Every size in turn, then at random; the last 200 blocks at one size,
+        // as a JACK host runs.
+        const uint32_t n = k < (int) std::size (sizes) ? sizes[k]
+                         : k >= 1000                  ? 512
+                                                      : sizes[pick (0, (int) std::size (sizes) - 1)];
+        // The plan brings automation in turn and at random, notes across the
+        // gestures and the keyboard, tempo jumps, stops, starts and locates;
+        // every seventh block a flood that stays below the wrapper's 12296 MIDI
+        // bytes (at most 1330 + 6 notes + 20 other messages of 9 bytes).
+        auto block = plan.next (n, k % 7 == 3 ? pick (600, 1330) : 0);
+        for (int m = pick (0, 20); m > 0; --m)
+        {
+            const auto frame = (uint32_t) pick (0, (int) n - 1);
+            const auto channel = (uint8_t) pick (0, 15);
+            switch (pick (0, 2))
+            {
+                case 0: block.events.push_back (midiEvent (frame, 0xb0 | channel, (uint8_t) pick (0, 127), (uint8_t) pick (0, 127))); break;
+                case 1: block.events.push_back (midiEvent (frame, 0xe0 | channel, (uint8_t) pick (0, 127), (uint8_t) pick (0, 127))); break;
+                default: block.events.push_back (midiEvent (frame, 0xa0 | channel, (uint8_t) pick (24, 96), 64)); break;
+            }
+        }
+        // Every keyboard mode and smith in turn; every parameter at once now and then.
+        if (k % 5 == 0)
+        {
+            block.events.push_back (patchSetEvent (0, "keys", (float) ((k / 5) % 3)));
+            block.events.push_back (patchSetEvent (0, "spel", (float) pick (0, 3)));
+        }
+        if (k % 40 == 20)
+            for (const auto& p : params)
+                block.events.push_back (patchSetEvent ((uint32_t) pick (0, (int) n - 1), p.id,
+                                                       p.minimum + (p.maximum - p.minimum) * (float) pick (0, 100) / 100.0f));
+        std::stable_sort (block.events.begin(), block.events.end(), [] (const auto& x, const auto& y) { return x.frame < y.frame; });
+
+        long midi = 0, sets = 0;
+        for (const auto& ev : block.events)
+        {
+            midi += ev.kind == ferrik::PlannedEvent::Kind::midi;
+            sets += ev.kind == ferrik::PlannedEvent::Kind::patchSet;
+        }
+        ASSERT_LE (midi * (long) midiBytesPerMessage, (long) reservedMidiBytes) << "this test stays below the wrapper's MIDI reserve";
+        maxMidi = std::max (maxMidi, midi);
+
+        queue (inst, block);
+        const auto expected = wrapper.expect (n, (int) midi);
+        const auto r = runWatched (inst, n, callbackLock);
+        const auto where = [&] { return "block " + std::to_string (k) + " (" + std::to_string (n) + " frames, "
+                                        + std::to_string (midi) + " MIDI messages, " + std::to_string (sets) + " patch:Set)"; };
+
+        ASSERT_EQ (r.callbackLocks, 1) << where();
+        ASSERT_EQ (r.contendedCallbackLocks, 0) << where();
+        ASSERT_TRUE (r.balanced) << where();
+        ASSERT_TRUE (r.underCallbackLock.empty()) << where() << ": processBlock made " << r.underCallbackLock.size()
+                                                  << " counted calls, the first " << describe (r.underCallbackLock[0]);
+        ASSERT_TRUE (r.after.empty()) << where() << ": " << describe (r.after[0]) << " after processBlock";
+        ASSERT_EQ (memoryCalls (r.before), expected) << where() << ": before processBlock run() made " << joined (memoryCalls (r.before));
+        long locks = 0;
+        for (const auto& e : r.before)
+            if (e.kind == Kind::lock)
+            {
+                ASSERT_FALSE (e.contended) << where();
+                ++locks;
+            }
+        // Each patch:Set that changes a value locks the parameter's listeners
+        // and the value tree state's adapter listeners: JUCE's, not ours.
+        ASSERT_LE (locks, 2 * sets) << where();
+
+        ++runs;
+        quietRuns += r.before.empty();
+        longerBlocks += ! expected.empty();
+        patchSets += sets;
+        wrapperLocks += locks;
+        for (uint32_t ch = 0; ch < inst.numAudioOutputs(); ++ch)
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const float v = inst.audioOutput (ch)[i];
+                finite = finite && std::isfinite (v);
+                energy += (double) v * v;
+            }
+    }
+
+    EXPECT_TRUE (finite);
+    EXPECT_GT (energy, 1e-3) << "the forge should have sounded, or processBlock never ran";
+    EXPECT_GT (wrapperLocks, 0) << "the automation should have reached the parameters";
+    std::printf ("[lv2 rt] %s: %ld runs, each one uncontended lock of the callback lock and nothing else inside it; "
+                 "largest block %ld MIDI messages. JUCE's wrapper, outside processBlock: %ld patch:Set took %ld "
+                 "uncontended parameter-listener locks; %ld blocks longer than the one before made it reallocate "
+                 "its AudioBuffer (one allocation, one free each); %ld runs made no counted call besides the callback lock\n",
+                 c.name, runs, maxMidi, patchSets, wrapperLocks, longerBlocks, quietRuns);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, Lv2RealTime,
+                          testing::Values (RtCase { "rate44k", 44100.0 }, RtCase { "rate48k", 48000.0 },
+                                           RtCase { "rate96k", 96000.0 }, RtCase { "rate192k", 192000.0 }),
+                          [] (const testing::TestParamInfo<RtCase>& p) { return std::string (p.param.name); });
+
+// Raises the notes per block one at a time until the wrapper allocates, then
+// floods far beyond: every allocation is JUCE's MidiBuffer growing (or its
+// AudioBuffer, for a longer block), before processBlock; a load the MidiBuffer
+// has grown to once costs nothing again.
+TEST (Lv2MidiFlood, OnlyTheWrappersBuffersGrowAndTheyKeepTheirSize)
+{
+    lv2host::Instance inst (ferrik::world(), ferrik::plugin(), 48000.0, maxBlock, atomBytes, atomBytes);
+    inst.activate();
+    const void* callbackLock = findCallbackLock (inst, 512);
+    ASSERT_NE (callbackLock, nullptr);
+    WrapperModel wrapper;
+    wrapper.channels = std::max (inst.numAudioInputs(), inst.numAudioOutputs());
+    wrapper.bufferFrames = 512;
+
+    // Runs one block of `notes` notes; returns what the wrapper allocated.
+    const auto flood = [&] (int notes, uint32_t frames) {
+        const auto expected = wrapper.expect (frames, notes);
+        queue (inst, noteFlood (frames, notes));
+        const auto r = runWatched (inst, frames, callbackLock);
+        const auto calls = memoryCalls (r.before);
+        EXPECT_EQ (r.callbackLocks, 1) << notes << " notes";
+        EXPECT_EQ (r.contendedCallbackLocks, 0) << notes << " notes";
+        EXPECT_TRUE (r.underCallbackLock.empty()) << notes << " notes: processBlock made "
+                                                  << describe (r.underCallbackLock.at (0));
+        EXPECT_TRUE (r.after.empty()) << notes << " notes";
+        EXPECT_EQ ((size_t) std::count_if (r.before.begin(), r.before.end(), [] (const auto& e) { return e.kind == Kind::lock; }), 0u)
+            << notes << " notes";
+        EXPECT_EQ (calls, expected) << notes << " notes: before processBlock run() made " << joined (calls);
+        return calls;
+    };
+
+    int threshold = 0;
+    std::vector<std::string> first;
+    for (int notes = 1; notes <= 3000 && threshold == 0 && ! testing::Test::HasFailure(); ++notes)
+        if (! (first = flood (notes, 512)).empty())
+            threshold = notes;
+    ASSERT_FALSE (testing::Test::HasFailure());
+    // 1366 notes fill 12294 of the 12296 reserved bytes; the 1367th does not fit.
+    EXPECT_EQ (threshold, (int) (reservedMidiBytes / midiBytesPerMessage) + 1);
+    EXPECT_EQ (first, std::vector<std::string> { "realloc 18456" });
+
+    // It keeps what it grew to: the same load, lighter ones, as many as fit in
+    // 18456 bytes, and all of them in a block of one frame cost nothing.
+    for (int notes : { threshold, threshold, 300, 2050, 1 })
+        EXPECT_TRUE (flood (notes, 512).empty()) << notes << " notes";
+    EXPECT_TRUE (flood (2050, 1).empty());
+
+    // Far bigger floods grow it again, by half again per step; repeats are free.
+    // (The first of these blocks is also longer than the one before.)
+    const int loads[] { 3000, 3000, 8000, 8000, 5000, 3000, 8000 };
+    std::vector<size_t> reallocs;
+    for (int notes : loads)
+    {
+        const auto calls = flood (notes, maxBlock);
+        reallocs.push_back ((size_t) std::count_if (calls.begin(), calls.end(), [] (const auto& x) { return x.rfind ("realloc", 0) == 0; }));
+    }
+    EXPECT_GT (reallocs[0], 0u);
+    EXPECT_GT (reallocs[2], 0u);
+    for (size_t i : { 1, 3, 4, 5, 6 })
+        EXPECT_EQ (reallocs[i], 0u) << loads[i] << " notes after a block of " << loads[i - 1];
+
+    std::printf ("[lv2 rt] JUCE's wrapper first allocates at %d notes in one block: one realloc of its MidiBuffer "
+                 "from 12296 to 18456 bytes, before processBlock; 3000 notes then took %zu more, 8000 notes %zu more, "
+                 "every repeat none; its capacity ends at %zu bytes\n",
+                 threshold, reallocs[0], reallocs[2], wrapper.midiCapacity);
+}
