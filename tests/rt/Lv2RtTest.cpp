@@ -8,7 +8,7 @@
 // is watched: the host forges each block's sequence before arming the probe
 // and reads the output after disarming it.
 //
-// Three things the JUCE wrapper's run() does itself, before processBlock, are
+// Two things the JUCE wrapper's run() does itself, before processBlock, are
 // told apart here and must be exactly what its source says:
 // - It applies each patch:Set through setValueNotifyingHost, which takes the
 //   parameter's listener lock and the value tree state's listener lock.
@@ -17,8 +17,9 @@
 //   past them (a three-byte message takes nine bytes there: sample position,
 //   size, data). A bigger flood reallocates the buffer, which keeps its
 //   capacity afterwards.
-// - It resizes its AudioBuffer to each block and reallocates it whenever a
-//   block is longer than the one before (see WrapperModel).
+// Its AudioBuffer, resized to each block, must never reallocate: JUCE 7.0.5
+// kept the old samples and reallocated for every block longer than the one
+// before; the bundle's wrapper resizes without keeping (plugin/CMakeLists.txt).
 
 #include "RtProbe.h"
 #include "StressPlan.h"
@@ -170,32 +171,16 @@ ferrik::PlannedBlock noteFlood (uint32_t frames, int notes)
 }
 
 // What JUCE's LV2 wrapper itself allocates in run(), before processBlock, as
-// the probe journals it: "allocate <bytes>", "realloc <bytes>", "free".
-// - Its AudioBuffer: run() resizes it to the block keeping the content and
-//   "avoiding reallocation", which JUCE only does when the block is no longer
-//   than the buffer's current size, which is the previous block's. A longer
-//   block allocates a new buffer (channel pointers, 16-byte aligned, then each
-//   channel rounded up to 4 samples, plus 32 bytes) and frees the old one.
-// - Its MidiBuffer, reserved at 8192 bytes (so 12296): its array grows to
-//   (needed + needed / 2 + 8) rounded down to 8 whenever a message does not fit,
-//   and keeps what it has.
+// the probe journals it ("realloc <bytes>"): only its MidiBuffer, reserved at
+// 8192 bytes (so 12296), whose array grows to (needed + needed / 2 + 8)
+// rounded down to 8 whenever a message does not fit, and keeps what it has.
 struct WrapperModel
 {
-    size_t channels = 2;
-    uint32_t bufferFrames = maxBlock; // prepared at the maximum block
     size_t midiCapacity = reservedMidiBytes;
 
-    std::vector<std::string> expect (uint32_t frames, int midiMessages)
+    std::vector<std::string> expect (int midiMessages)
     {
         std::vector<std::string> calls;
-        if (frames > bufferFrames)
-        {
-            const size_t pointers = ((1 + channels) * sizeof (float*) + 15) & ~(size_t) 15;
-            const size_t bytes = channels * ((frames + 3) & ~3u) * sizeof (float) + pointers + 32;
-            calls.push_back ("allocate " + std::to_string (bytes));
-            calls.push_back ("free");
-        }
-        bufferFrames = frames;
         for (size_t used = midiBytesPerMessage; used <= (size_t) midiMessages * midiBytesPerMessage; used += midiBytesPerMessage)
             if (used > midiCapacity)
                 calls.push_back ("realloc " + std::to_string (midiCapacity = (used + used / 2 + 8) & ~(size_t) 7));
@@ -283,9 +268,8 @@ TEST (RtProbeJournal, RecordsMutexesContentionAndReallocSizes)
 
 // Everything a host throws at run() below the wrapper's MIDI reserve. Per run:
 // the callback lock once, uncontended; nothing at all while it is held; before
-// it only the wrapper's parameter-listener locks (blocks with automation) and
-// the wrapper's AudioBuffer reallocation (blocks longer than the one before);
-// after it nothing.
+// it only the wrapper's parameter-listener locks (blocks with automation),
+// whatever the block sizes; after it nothing.
 TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
 {
     const auto& c = GetParam();
@@ -296,8 +280,6 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
     const void* callbackLock = findCallbackLock (inst, 64);
     ASSERT_NE (callbackLock, nullptr);
     WrapperModel wrapper;
-    wrapper.channels = std::max (inst.numAudioInputs(), inst.numAudioOutputs());
-    wrapper.bufferFrames = 64;
 
     ferrik::StressPlan plan (c.sampleRate, (uint32_t) c.sampleRate);
     std::mt19937 rng ((uint32_t) c.sampleRate + 1);
@@ -305,6 +287,7 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
     constexpr uint32_t sizes[] { 1, 2, 17, 64, 100, 512, 1024, 2048, 4096, 8192 };
 
     long runs = 0, quietRuns = 0, longerBlocks = 0, patchSets = 0, wrapperLocks = 0, maxMidi = 0;
+    uint32_t previous = 0;
     double energy = 0.0;
     bool finite = true;
     for (int k = 0; k < 1200; ++k)
@@ -352,7 +335,7 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
         maxMidi = std::max (maxMidi, midi);
 
         queue (inst, block);
-        const auto expected = wrapper.expect (n, (int) midi);
+        const auto expected = wrapper.expect ((int) midi);
         const auto r = runWatched (inst, n, callbackLock);
         const auto where = [&] { return "block " + std::to_string (k) + " (" + std::to_string (n) + " frames, "
                                         + std::to_string (midi) + " MIDI messages, " + std::to_string (sets) + " patch:Set)"; };
@@ -377,7 +360,8 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
 
         ++runs;
         quietRuns += r.before.empty();
-        longerBlocks += ! expected.empty();
+        longerBlocks += runs > 0 && n > previous;
+        previous = n;
         patchSets += sets;
         wrapperLocks += locks;
         for (uint32_t ch = 0; ch < inst.numAudioOutputs(); ++ch)
@@ -392,10 +376,11 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
     EXPECT_TRUE (finite);
     EXPECT_GT (energy, 1e-3) << "the forge should have sounded, or processBlock never ran";
     EXPECT_GT (wrapperLocks, 0) << "the automation should have reached the parameters";
+    EXPECT_GT (longerBlocks, 100) << "blocks longer than the one before are where the wrapper used to reallocate";
     std::printf ("[lv2 rt] %s: %ld runs, each one uncontended lock of the callback lock and nothing else inside it; "
                  "largest block %ld MIDI messages. JUCE's wrapper, outside processBlock: %ld patch:Set took %ld "
-                 "uncontended parameter-listener locks; %ld blocks longer than the one before made it reallocate "
-                 "its AudioBuffer (one allocation, one free each); %ld runs made no counted call besides the callback lock\n",
+                 "uncontended parameter-listener locks; %ld blocks were longer than the one before, none "
+                 "reallocated its AudioBuffer; %ld runs made no counted call besides the callback lock\n",
                  c.name, runs, maxMidi, patchSets, wrapperLocks, longerBlocks, quietRuns);
 }
 
@@ -405,9 +390,9 @@ INSTANTIATE_TEST_SUITE_P (Rates, Lv2RealTime,
                           [] (const testing::TestParamInfo<RtCase>& p) { return std::string (p.param.name); });
 
 // Raises the notes per block one at a time until the wrapper allocates, then
-// floods far beyond: every allocation is JUCE's MidiBuffer growing (or its
-// AudioBuffer, for a longer block), before processBlock; a load the MidiBuffer
-// has grown to once costs nothing again.
+// floods far beyond: every allocation is JUCE's MidiBuffer growing, before
+// processBlock, also when the block is longer than the one before; a load the
+// MidiBuffer has grown to once costs nothing again.
 TEST (Lv2MidiFlood, OnlyTheWrappersBuffersGrowAndTheyKeepTheirSize)
 {
     lv2host::Instance inst (ferrik::world(), ferrik::plugin(), 48000.0, maxBlock, atomBytes, atomBytes);
@@ -415,12 +400,10 @@ TEST (Lv2MidiFlood, OnlyTheWrappersBuffersGrowAndTheyKeepTheirSize)
     const void* callbackLock = findCallbackLock (inst, 512);
     ASSERT_NE (callbackLock, nullptr);
     WrapperModel wrapper;
-    wrapper.channels = std::max (inst.numAudioInputs(), inst.numAudioOutputs());
-    wrapper.bufferFrames = 512;
 
     // Runs one block of `notes` notes; returns what the wrapper allocated.
     const auto flood = [&] (int notes, uint32_t frames) {
-        const auto expected = wrapper.expect (frames, notes);
+        const auto expected = wrapper.expect (notes);
         queue (inst, noteFlood (frames, notes));
         const auto r = runWatched (inst, frames, callbackLock);
         const auto calls = memoryCalls (r.before);
