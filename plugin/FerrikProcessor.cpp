@@ -103,8 +103,10 @@ void FerrikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     // MIDI notes become engine records, read in place: turning a long sysex into
     // a juce::MidiMessage would allocate on the audio thread. When a flood fills
     // the reserved room, the block is rendered up to the note that does not fit
-    // and collecting starts again from there, so no note is lost and nothing is
-    // allocated; a record's sample counts from the start of its part.
+    // and collecting goes on from there, so no note is lost and nothing is
+    // allocated; a record's sample counts from the start of its part. The notes
+    // already collected on the sample where the part ends belong to the next
+    // part (a part plays only the notes before its end).
     midiEvents.clear();
     int partStart = 0;
     for (const auto metadata : midi)
@@ -115,23 +117,28 @@ void FerrikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         const int type = bytes[0] & 0xf0;
         if (type != 0x90 && type != 0x80)
             continue;
-        if (midiEvents.size() == midiEvents.capacity())
+        while (midiEvents.size() == midiEvents.capacity() && partStart < n)
         {
-            if (partStart >= n)
-                break; // notes beyond the block's end are never played anyway
             // At least one sample per part, so a flood on a single sample still moves on.
             const int partEnd = std::clamp (metadata.samplePosition, partStart + 1, n);
-            renderPart (block, partStart, partEnd);
+            const int length = partEnd - partStart;
+            const auto later = std::find_if (midiEvents.begin(), midiEvents.end(),
+                                             [length] (const sm::MidiEv& e) { return e.sample >= length; });
+            renderPart (block, partStart, partEnd, (int) (later - midiEvents.begin()));
+            midiEvents.erase (midiEvents.begin(), later);
+            for (auto& e : midiEvents)
+                e.sample -= length;
             partStart = partEnd;
-            midiEvents.clear();
         }
+        if (partStart >= n)
+            break; // notes beyond the block's end are never played anyway
         const int velocity = std::min ((int) bytes[2], 127);
         const bool on = type == 0x90 && velocity > 0; // a note-on of velocity 0 is a release
         midiEvents.push_back ({ std::max (metadata.samplePosition - partStart, 0), (int) bytes[1],
                                 (float) velocity * (1.0f / 127.0f), on });
     }
     if (partStart < n)
-        renderPart (block, partStart, n);
+        renderPart (block, partStart, n, (int) midiEvents.size());
 
     // An instrument hands no MIDI back. The LV2 wrapper would copy whatever is
     // left onto the atom output, whose buffer is sized for parameter messages:
@@ -141,11 +148,10 @@ void FerrikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     freePpq = ppq + n * bpm / (60.0 * sampleRate);
 }
 
-void FerrikProcessor::renderPart (const Block& block, int from, int to)
+void FerrikProcessor::renderPart (const Block& block, int from, int to, int numEvents)
 {
     const auto beatAt = [&block] (int sample) { return block.ppq + sample * block.bpm / (60.0 * block.sampleRate); };
     auto* events = midiEvents.data();
-    const int numEvents = (int) midiEvents.size();
 
     if (block.stereo)
     {

@@ -88,7 +88,8 @@ private:
     // Host positions beyond this many beats are treated as missing.
     static constexpr double maxBeat = 1.0e12;
 
-    void renderPart (const Block& block, int from, int to);
+    // Renders samples [from, to) of the block with the first numEvents records.
+    void renderPart (const Block& block, int from, int to, int numEvents);
     void renderEngine (const sm::SeqPatch& patch, double bpm, double ppq, bool playing,
                        float* left, float* right, int n, const sm::MidiEv* events, int numEvents);
 

@@ -225,7 +225,9 @@ TEST (ProcessorMidi, NotesBecomeEngineRecords)
 }
 
 // Beyond the 1024 reserved records a block is rendered in parts, each starting
-// at the first note that did not fit: every note arrives, on its own sample.
+// at the first note that did not fit: every note arrives, on its own sample,
+// inside the part that plays it (the engine plays only the notes before a
+// part's end, so the notes on the sample where a part ends go to the next).
 TEST (ProcessorMidi, AFloodIsRenderedInPartsAndLosesNoNote)
 {
     Rig rig (false);
@@ -245,11 +247,15 @@ TEST (ProcessorMidi, AFloodIsRenderedInPartsAndLosesNoNote)
     {
         EXPECT_DOUBLE_EQ (call.beat, beatsIn (offset, 128));
         for (const auto& ev : call.events)
+        {
+            EXPECT_LT (ev.sample, call.numSamples) << "a note the part would never play, at " << offset + ev.sample;
             arrived.push_back (offset + ev.sample);
+        }
         offset += call.numSamples;
     }
     EXPECT_EQ (offset, 300);
-    EXPECT_EQ (rig.rec.calls[0].events.size(), 1024u);
+    EXPECT_LE (rig.rec.calls[0].events.size(), 1024u);
+    EXPECT_GT (rig.rec.calls[0].events.size(), 1000u);
     EXPECT_EQ (arrived, sent);
     EXPECT_DOUBLE_EQ (rig.run (10).beat, beatsIn (300, 128));
 }
