@@ -155,6 +155,10 @@ public:
     void patchSet (uint32_t frame, const std::string& propertyUri, float value);
 
     void run (uint32_t numSamples);
+    // Lets run() take blocks up to `frames` long, beyond the maximum announced
+    // to the plug-in, as the strictest validators do to a plug-in (its audio
+    // buffers grow to match).
+    void allowBlocksUpTo (uint32_t frames);
     // The same, with enter called right before the plug-in's run callback and
     // leave right after it: nothing of the host's runs between the two.
     void run (uint32_t numSamples, void (*enter)(), void (*leave)());
@@ -207,6 +211,7 @@ private:
     UridMap& urid;
     const double rate;
     const uint32_t maxBlock;
+    uint32_t longestBlock; // maxBlock unless allowBlocksUpTo says more
     int32_t blockLengths[2]; // min, max/nominal
     int32_t sequenceSize;
     size_t announcedAtomSize = 0;

@@ -26,7 +26,7 @@ const std::vector<std::string>& Instance::supportedFeatures()
 
 Instance::Instance (const World& world, const LilvPlugin* plugin, double sampleRate, uint32_t maxBlockLength,
                     size_t atomInputBytes, size_t atomOutputBytes)
-    : lilvPlugin (plugin), urid (world.urids()), rate (sampleRate), maxBlock (maxBlockLength)
+    : lilvPlugin (plugin), urid (world.urids()), rate (sampleRate), maxBlock (maxBlockLength), longestBlock (maxBlockLength)
 {
     if (plugin == nullptr)
         throw std::runtime_error ("no plug-in to instantiate");
@@ -299,9 +299,22 @@ void Instance::run (uint32_t numSamples)
     run (numSamples, nullptr, nullptr);
 }
 
+void Instance::allowBlocksUpTo (uint32_t frames)
+{
+    longestBlock = std::max (longestBlock, frames);
+    for (auto p : audioIns)
+        buffers[p].resize (longestBlock, 0.0f);
+    for (auto p : audioOuts)
+        buffers[p].resize (longestBlock, 0.0f);
+    for (auto p : audioIns)
+        lilv_instance_connect_port (instance, p, buffers[p].data());
+    for (auto p : audioOuts)
+        lilv_instance_connect_port (instance, p, buffers[p].data());
+}
+
 void Instance::run (uint32_t numSamples, void (*enter)(), void (*leave)())
 {
-    if (numSamples > maxBlock)
+    if (numSamples > longestBlock)
         throw std::logic_error ("block longer than the announced maximum");
     if (hasEvents && lastFrame >= numSamples)
         throw std::logic_error ("event beyond the end of the block");

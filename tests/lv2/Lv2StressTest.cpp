@@ -118,6 +118,81 @@ TEST (Lv2StressHostile, NonFiniteAndHugeValuesLeaveTheOutputSane)
     }
 }
 
+// The strictest validators hand an LV2 plug-in blocks twice the maximum it was
+// promised. JUCE's wrapper then grows its audio buffer (the host broke its
+// promise, so that allocation is the host's doing); the plug-in must still play
+// such a block exactly as it plays the same music in two promised blocks.
+// Automation comes at the start of a block, which both instances share (the
+// wrapper applies a block's patch:Set before rendering it); notes anywhere.
+// The hearth gesture (note 26) is left out: the engine takes it at the start of
+// each of its blocks, and a flood splits a block in two where it splits.
+// The host reports its transport once, at a tempo whose steps never fall
+// exactly on a sample: the two instances reckon the beat from different block
+// starts, and a step landing exactly on a sample could strike one sample
+// apart between them, as it may between any two hosts' block sizes.
+TEST (Lv2StressHostile, BlocksTwiceTheAnnouncedMaximumPlayLikePromisedOnes)
+{
+    constexpr double rate = 48000.0;
+    constexpr uint32_t announced = 512;
+    lv2host::Instance twice (ferrik::world(), ferrik::plugin(), rate, announced);
+    lv2host::Instance promised (ferrik::world(), ferrik::plugin(), rate, announced);
+    twice.allowBlocksUpTo (2 * announced);
+    twice.activate();
+    promised.activate();
+
+    lv2host::TimePosition start;
+    start.frame = 0;
+    start.speed = 1.0f;
+    start.beat = 0.0;
+    start.beatsPerMinute = 121.3f;
+    for (auto* inst : { &twice, &promised })
+        inst->position (0, start);
+
+    ferrik::StressPlan plan (rate, 2024);
+    double energy = 0.0;
+    for (int k = 0; k < 150; ++k)
+    {
+        auto block = plan.next (2 * announced, k == 40 ? 1200 : 0);
+        ferrik::PlannedBlock first, second;
+        first.length = second.length = announced;
+        for (auto ev : block.events)
+        {
+            const bool hearth = ev.kind == ferrik::PlannedEvent::Kind::midi && (ev.bytes[0] & 0xe0) == 0x80 && ev.bytes[1] == 26;
+            if (ev.kind == ferrik::PlannedEvent::Kind::position || hearth)
+                continue;
+            if (ev.kind == ferrik::PlannedEvent::Kind::patchSet)
+                ev.frame = 0;
+            (ev.frame < announced ? first : second).events.push_back (ev);
+        }
+        std::stable_sort (first.events.begin(), first.events.end(), [] (const auto& x, const auto& y) { return x.frame < y.frame; });
+        for (auto& ev : second.events)
+            ev.frame -= announced;
+        block.events = first.events;
+        for (auto ev : second.events)
+        {
+            ev.frame += announced;
+            block.events.push_back (ev);
+        }
+
+        ASSERT_NO_THROW (ferrik::feed (twice, block)) << "block " << k;
+        const auto bad = badSample (twice, block.length);
+        ASSERT_TRUE (bad.empty()) << "block " << k << ": " << bad;
+        for (const auto* half : { &first, &second })
+        {
+            const uint32_t offset = half == &first ? 0 : announced;
+            ASSERT_NO_THROW (ferrik::feed (promised, *half)) << "block " << k;
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                for (uint32_t i = 0; i < announced; ++i)
+                {
+                    const float x = twice.audioOutput (ch)[offset + i];
+                    ASSERT_EQ (x, promised.audioOutput (ch)[i]) << "block " << k << ", channel " << ch << ", frame " << offset + i;
+                    energy += (double) x * x;
+                }
+        }
+    }
+    EXPECT_GT (energy, 1.0) << "the forge should have sounded";
+}
+
 // Output of one instance over a plan, all blocks end to end.
 using Recording = std::vector<float>;
 
