@@ -131,6 +131,13 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
     about = std::make_unique<AboutOverlay> ("FERRIK", trU ("euklidisk smedja"));
     addChildComponent (*about);
 
+    // The controls change only when used or when their parameter moves, and
+    // each such change repaints them: every other frame reuses their pictures.
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &presetBox, &prevButton, &nextButton, &allDice, &loopDice, &hardenButton, &midiDrag, &scaleBox,
+             &rootBox, &chordBox, &ettanBox, &keysBox, &playBox, &echoTimeBox })
+        c->setBufferedToImage (true);
+
     selectSmith (0);
     startTimer (25);
 }

@@ -12,6 +12,9 @@ Knob::Knob()
     slider.setDoubleClickReturnValue (false, 0.0);
     slider.onValueChange = [this] { repaint(); };
     addAndMakeVisible (slider);
+    // Knobs change only with their value, hover or focus, each of which
+    // repaints: between those the editor's frames reuse the knob's picture.
+    setBufferedToImage (true);
 }
 
 void Knob::attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,

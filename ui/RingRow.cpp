@@ -52,6 +52,8 @@ RingRow::RingRow (FerrikProcessor& p, int s) : processor (p), smith (s)
             onSelect (smith);
     };
     addAndMakeVisible (onButton);
+    // Redrawn at 10 Hz by the content's timer, reused by the frames between.
+    setBufferedToImage (true);
 
     // Each chooser explains its choice in its tooltip, from the first
     // selection (the attachment's) on.

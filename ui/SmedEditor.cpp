@@ -45,6 +45,8 @@ SmedEditor::SmedEditor (FerrikProcessor& p) : processor (p)
         processor.randomiseRing (smith);
     };
     addAndMakeVisible (smithDie);
+    // Redrawn at 10 Hz by the content's timer, reused by the frames between.
+    setBufferedToImage (true);
 
     select (0);
 }
