@@ -29,23 +29,6 @@ juce::Colour heatColour (float v)
 
 namespace
 {
-// Each channel a sixth of the way towards white.
-juce::Colour paler (juce::Colour c)
-{
-    auto up = [] (juce::uint8 x) { return (juce::uint8) (255 - (255 - x) * 5 / 6); };
-    return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), c.getAlpha());
-}
-
-void fillDot (juce::Graphics& g, juce::Point<float> p, float diameter)
-{
-    g.fillEllipse (p.x - diameter * 0.5f, p.y - diameter * 0.5f, diameter, diameter);
-}
-
-void ringDot (juce::Graphics& g, juce::Point<float> p, float diameter)
-{
-    g.drawEllipse (p.x - diameter * 0.5f, p.y - diameter * 0.5f, diameter, diameter, 1.2f);
-}
-
 // The JUCE X11 peer reports one wheel notch as this much deltaY.
 constexpr float wheelNotch = 50.0f / 256.0f;
 } // namespace
@@ -53,6 +36,7 @@ constexpr float wheelNotch = 50.0f / 256.0f;
 RingView::RingView (FerrikProcessor& p) : processor (p)
 {
     sparks.reserve (maxSparks);
+    setOpaque (true);
 }
 
 RingView::~RingView()
@@ -191,14 +175,22 @@ void RingView::paint (juce::Graphics& g)
     const auto c = centre();
     const float R = outerRadius();
 
+    sprites.setScale (g.getInternalContext().getPhysicalPixelScaleFactor());
+    // Opaque pictures take the colour's alpha as their opacity.
+    g.setColour (juce::Colours::black);
+
+    // The glow and the outer ring's line come with the backdrop: nothing is
+    // drawn between them.
+    const float glow = patch.glod;
+    const auto ringColour = [&patch, this] (int i) {
+        return (i == selected ? line2.brighter (0.35f) : line2).withAlpha (patch.rings[i].on ? 1.0f : 0.5f);
+    };
+    sprites.backdrop (g, getWidth(), getHeight(),
+                      heatColour (0.35f + 0.5f * glow).withAlpha (0.16f + 0.14f * glow), ringColour (0),
+                      selected == 0 ? 1.6f : 1.0f);
+
     if (R > 0.0f)
     {
-        const float glow = patch.glod;
-        juce::ColourGradient halo (heatColour (0.35f + 0.5f * glow).withAlpha (0.16f + 0.14f * glow), c.x, c.y,
-                                   ground.withAlpha (0.0f), c.x + 1.1f * R, c.y, true);
-        g.setGradientFill (halo);
-        g.fillEllipse (c.x - 1.15f * R, c.y - 1.15f * R, 2.3f * R, 2.3f * R);
-
         for (int i = 0; i < 4; ++i)
         {
             const auto& ring = patch.rings[i];
@@ -208,8 +200,11 @@ void RingView::paint (juce::Graphics& g)
             const auto lane = ArmColours::lane (i);
             const float radius = R * ringRadius (i);
 
-            g.setColour ((isSelected ? line2.brighter (0.35f) : line2).withAlpha (on ? 1.0f : 0.5f));
-            g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, isSelected ? 1.6f : 1.0f);
+            if (i > 0)
+            {
+                g.setColour (ringColour (i));
+                g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, isSelected ? 1.6f : 1.0f);
+            }
 
             // The whole cycle the playhead is in, with that cycle's period.
             const int n = juce::jlimit (1, 16, ring.steg);
@@ -220,18 +215,19 @@ void RingView::paint (juce::Graphics& g)
             paintedStep[i] = cur;
 
             sm::rings::StepInfo steps[16];
+            juce::Point<float> at[16];
             juce::Path polygon;
             int sounding = 0;
             for (int m = 0; m < n; ++m)
             {
                 steps[m] = sm::rings::info (i, base + m, period, patch);
+                at[m] = stepPosition (i, m, n);
                 if (! (steps[m].hit && steps[m].plays))
                     continue;
-                const auto p = stepPosition (i, m, n);
                 if (sounding++ == 0)
-                    polygon.startNewSubPath (p);
+                    polygon.startNewSubPath (at[m]);
                 else
-                    polygon.lineTo (p);
+                    polygon.lineTo (at[m]);
             }
             if (sounding >= 2)
             {
@@ -245,57 +241,46 @@ void RingView::paint (juce::Graphics& g)
                 g.strokePath (polygon, juce::PathStrokeType (1.2f + 1.2f * f));
             }
 
+            g.setColour (juce::Colours::black);
             for (int m = 0; m < n; ++m)
             {
-                const auto p = stepPosition (i, m, n);
+                const auto p = at[m];
                 const auto& r = steps[m];
                 if (on && m == cur)
                 {
+                    // The lit playhead changes with the flash: drawn directly.
                     const float s = 9.0f + 5.0f * f;
                     if (r.hit && r.plays)
                     {
                         g.setColour (heatColour (0.7f + 0.3f * f).withAlpha (0.35f * f));
-                        fillDot (g, p, 3.2f * s);
+                        RingSprites::fillDot (g, p, 3.2f * s);
                         g.setColour (heatColour (0.75f + 0.25f * f));
-                        fillDot (g, p, s);
+                        RingSprites::fillDot (g, p, s);
                     }
                     else if (r.hit)
                     {
                         g.setColour (lane.withAlpha (0.6f));
-                        ringDot (g, p, s);
+                        RingSprites::ringDot (g, p, s, 1.2f);
                     }
                     else
                     {
                         g.setColour (text.withAlpha (0.8f));
-                        fillDot (g, p, 5.0f);
+                        RingSprites::fillDot (g, p, 5.0f);
                     }
+                    g.setColour (juce::Colours::black);
+                    continue;
                 }
-                else if (r.hit && r.plays && on)
-                {
-                    g.setColour (lane);
-                    fillDot (g, p, 9.0f);
-                }
-                else if (r.hit)
-                {
-                    g.setColour (lane.withAlpha (on ? 0.6f : 0.25f));
-                    ringDot (g, p, 9.0f);
-                }
-                else
-                {
-                    g.setColour (paler (line2).withAlpha (on ? 1.0f : 0.4f));
-                    fillDot (g, p, 3.0f);
-                }
+                const auto kind = r.hit && r.plays && on ? RingSprites::soundingHit
+                                  : r.hit               ? (on ? RingSprites::silentHit : RingSprites::hitOfIdleSmith)
+                                  : on                  ? RingSprites::restOn
+                                                        : RingSprites::restOff;
+                sprites.mark (g, i, m, p, kind, lane);
             }
         }
     }
 
     for (const auto& s : sparks)
-    {
-        const float t = s.age / s.life;
-        const float v = 1.0f - t;
-        g.setColour (heatColour (v).withAlpha (juce::jlimit (0.0f, 1.0f, v)));
-        fillDot (g, { s.x, s.y }, 2.6f * (1.0f - 0.6f * t));
-    }
+        sprites.spark (g, { s.x, s.y }, s.age / s.life);
 
     paintPlate (g, patch);
 }
