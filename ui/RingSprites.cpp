@@ -83,6 +83,7 @@ void RingSprites::setScale (float pixelsPerPoint)
     if (pixelsPerPoint == pixelScale)
         return;
     pixelScale = pixelsPerPoint;
+    frameImage = {};
     backdropImage = {};
     for (auto& ring : marks)
         for (auto& step : ring)
@@ -90,6 +91,15 @@ void RingSprites::setScale (float pixelsPerPoint)
                 sprite.image = {};
     for (auto& image : sparks)
         image = {};
+}
+
+juce::Image& RingSprites::frame (int width, int height)
+{
+    const int w = juce::jmax (1, (int) std::ceil ((float) width * pixelScale));
+    const int h = juce::jmax (1, (int) std::ceil ((float) height * pixelScale));
+    if (frameImage.getWidth() != w || frameImage.getHeight() != h)
+        frameImage = juce::Image (juce::Image::RGB, w, h, false);
+    return frameImage;
 }
 
 void RingSprites::blit (juce::Graphics& g, const juce::Image& image, int x, int y) const

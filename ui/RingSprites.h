@@ -4,8 +4,9 @@
 
 #include <array>
 
-// The ring view's pictures that look the same from one frame to the next,
-// drawn once at the device's pixel scale and then copied into each frame:
+// The ring view's pictures: the frame it paints into, and the pictures that
+// look the same from one frame to the next, drawn once at the device's pixel
+// scale and then copied into each frame:
 // the backdrop (the panel colour under the view, the glow and the outer
 // ring's line), the resting mark of every step, and spark dots by age and
 // sub-pixel position. Each picture is drawn by the same calls a direct paint
@@ -36,6 +37,10 @@ public:
     void setScale (float pixelsPerPoint);
     float scale() const { return pixelScale; }
 
+    // An opaque picture of the whole view (width × height view pixels) to
+    // draw one frame into; kept between frames.
+    juce::Image& frame (int width, int height);
+
     void backdrop (juce::Graphics&, int width, int height, juce::Colour glow, juce::Colour ringLine,
                    float ringLineWidth);
     // The resting mark of ring `ring`'s step `step`, centred on p (view
@@ -58,6 +63,8 @@ private:
     };
 
     float pixelScale = 1.0f;
+
+    juce::Image frameImage;
 
     juce::Image backdropImage;
     int backdropWidth = 0, backdropHeight = 0;

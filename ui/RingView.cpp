@@ -1,6 +1,7 @@
 #include "RingView.h"
 
 #include "ArmColours.h"
+#include "PathFill.h"
 #include "FerrikProcessor.h"
 #include "Rings.h"
 #include "Sprak.h"
@@ -165,7 +166,7 @@ void RingView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
         processor.setParam (sm::rid (i, "slag"), (float) hits);
 }
 
-void RingView::paint (juce::Graphics& g)
+void RingView::paint (juce::Graphics& out)
 {
     using namespace ArmColours;
     const auto patch = processor.readPatch();
@@ -175,7 +176,15 @@ void RingView::paint (juce::Graphics& g)
     const auto c = centre();
     const float R = outerRadius();
 
-    sprites.setScale (g.getInternalContext().getPhysicalPixelScaleFactor());
+    // The view is drawn into its own opaque frame, in device pixels, and
+    // copied out whole: the large translucent hit polygons are blended there
+    // by fillPathRGB, which is faster than blending into the host's picture.
+    const float scale = out.getInternalContext().getPhysicalPixelScaleFactor();
+    sprites.setScale (scale);
+    auto& frame = sprites.frame (getWidth(), getHeight());
+    const auto toFrame = juce::AffineTransform::scale (scale);
+    juce::Graphics g (frame);
+    g.addTransform (toFrame);
     // Opaque pictures take the colour's alpha as their opacity.
     g.setColour (juce::Colours::black);
 
@@ -202,8 +211,14 @@ void RingView::paint (juce::Graphics& g)
 
             if (i > 0)
             {
-                g.setColour (ringColour (i));
-                g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, isSelected ? 1.6f : 1.0f);
+                // The ring as Graphics::drawEllipse outlines a circle.
+                const float half = (isSelected ? 1.6f : 1.0f) * 0.5f;
+                const juce::Rectangle<float> circle (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
+                juce::Path line;
+                line.addEllipse (circle.expanded (half));
+                line.addEllipse (circle.reduced (half));
+                line.setUsingNonZeroWinding (false);
+                fillPathRGB (frame, line, toFrame, ringColour (i));
             }
 
             // The whole cycle the playhead is in, with that cycle's period.
@@ -234,11 +249,12 @@ void RingView::paint (juce::Graphics& g)
                 if (sounding >= 3)
                 {
                     polygon.closeSubPath();
-                    g.setColour (lane.withAlpha (0.12f * f + (on ? 0.06f : 0.02f)));
-                    g.fillPath (polygon);
+                    fillPathRGB (frame, polygon, toFrame, lane.withAlpha (0.12f * f + (on ? 0.06f : 0.02f)));
                 }
-                g.setColour (lane.withAlpha (on ? 0.45f + 0.4f * f : 0.15f));
-                g.strokePath (polygon, juce::PathStrokeType (1.2f + 1.2f * f));
+                // As Graphics::strokePath outlines the stroke.
+                juce::Path stroke;
+                juce::PathStrokeType (1.2f + 1.2f * f).createStrokedPath (stroke, polygon, {}, scale);
+                fillPathRGB (frame, stroke, toFrame, lane.withAlpha (on ? 0.45f + 0.4f * f : 0.15f));
             }
 
             g.setColour (juce::Colours::black);
@@ -283,4 +299,7 @@ void RingView::paint (juce::Graphics& g)
         sprites.spark (g, { s.x, s.y }, s.age / s.life);
 
     paintPlate (g, patch);
+
+    out.setColour (juce::Colours::black);
+    out.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / scale));
 }

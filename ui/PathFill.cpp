@@ -1,0 +1,104 @@
+#include "PathFill.h"
+
+#include <algorithm>
+
+namespace
+{
+// JUCE's blend of a premultiplied colour onto an RGB pixel is, channel by
+// channel, d = min(255, s + d × (256 − alpha) / 256) with the division a
+// shift. Sixteen pixels hold the three channels' pattern 16 times over, so a
+// run is blended 48 bytes at a time by a loop the compiler vectorises.
+constexpr int blockPixels = 16;
+constexpr int blockBytes = 3 * blockPixels;
+
+// 16-bit arithmetic throughout (255 × 256 fits), so it vectorises on SSE2.
+void blendBlocks (juce::uint8* __restrict d, const juce::uint8* __restrict pattern, juce::uint16 inverse, int blocks)
+{
+    for (; --blocks >= 0; d += blockBytes)
+        for (int j = 0; j < blockBytes; ++j)
+        {
+            const auto kept = (juce::uint16) ((juce::uint16) (d[j] * inverse) >> 8);
+            const auto sum = (juce::uint16) (pattern[j] + kept);
+            d[j] = (juce::uint8) (sum > 255 ? 255 : sum);
+        }
+}
+
+struct RunFiller
+{
+    RunFiller (const juce::Image::BitmapData& d, juce::PixelARGB c) : data (d), colour (c)
+    {
+        juce::PixelRGB source;
+        source.set (colour);
+        const auto* s = reinterpret_cast<const juce::uint8*> (&source);
+        for (int k = 0; k < blockBytes; ++k)
+            pattern[k] = s[k % 3];
+        inverse = 0x100u - colour.getAlpha();
+    }
+
+    juce::PixelRGB* pixel (int x) const noexcept { return reinterpret_cast<juce::PixelRGB*> (line + x * 3); }
+
+    void setEdgeTableYPos (int y) noexcept { line = data.getLinePointer (y); }
+    void handleEdgeTablePixel (int x, int level) const noexcept { pixel (x)->blend (colour, (juce::uint32) level); }
+    void handleEdgeTablePixelFull (int x) const noexcept { pixel (x)->blend (colour); }
+
+    // A run of pixels covered alike: the edge table's level is 255 for a
+    // fully covered one, which leaves the colour as it is.
+    void handleEdgeTableLine (int x, int width, int level) const noexcept
+    {
+        if (level >= 0xff)
+        {
+            handleEdgeTableLineFull (x, width);
+            return;
+        }
+        auto p = colour;
+        p.multiplyAlpha (level);
+        for (auto* d = pixel (x); --width >= 0; ++d)
+        {
+            if (p.getAlpha() >= 0xff)
+                d->set (p);
+            else
+                d->blend (p);
+        }
+    }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept
+    {
+        auto* d = pixel (x);
+        if (colour.getAlpha() >= 0xff)
+        {
+            for (; --width >= 0; ++d)
+                d->set (colour);
+            return;
+        }
+        const int blocks = width / blockPixels;
+        blendBlocks (reinterpret_cast<juce::uint8*> (d), pattern, (juce::uint16) inverse, blocks);
+        d += blocks * blockPixels;
+        width -= blocks * blockPixels;
+        for (; --width >= 0; ++d)
+            d->blend (colour);
+    }
+
+    const juce::Image::BitmapData& data;
+    const juce::PixelARGB colour;
+    juce::uint8* line = nullptr;
+    juce::uint8 pattern[blockBytes];
+    unsigned inverse;
+};
+} // namespace
+
+void fillPathRGB (juce::Image& image, const juce::Path& path, const juce::AffineTransform& transform,
+                  juce::Colour colour)
+{
+    if (image.getFormat() != juce::Image::RGB || path.isEmpty() || colour.isTransparent())
+        return;
+    const auto bounds = image.getBounds();
+    if (! path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (bounds))
+        return;
+
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    if (data.pixelStride != 3)
+        return;
+    const juce::EdgeTable table (bounds, path, transform);
+    RunFiller filler (data, colour.getPixelARGB());
+    table.iterate (filler);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// Fills a path with a colour straight into an RGB image, pixel for pixel as
+// JUCE's software renderer blends it (the same edge table, the same integer
+// blend), but with the long runs inside the shape blended by a loop the
+// compiler turns into vector code. For large translucent shapes drawn every
+// frame, such as the ring view's hit polygons. The transform maps the path
+// into the image's pixels; an image of another format is left untouched.
+void fillPathRGB (juce::Image& image, const juce::Path& path, const juce::AffineTransform& transform,
+                  juce::Colour colour);
