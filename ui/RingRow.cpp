@@ -52,7 +52,9 @@ RingRow::RingRow (FerrikProcessor& p, int s) : processor (p), smith (s)
             onSelect (smith);
     };
     addAndMakeVisible (onButton);
-    // Redrawn at 10 Hz by the content's timer, reused by the frames between.
+    // Redrawn at 10 Hz by the content's timer, reused by the frames between;
+    // opaque, as it paints the content's ground in its corners itself.
+    setOpaque (true);
     setBufferedToImage (true);
 
     // Each chooser explains its choice in its tooltip, from the first
@@ -118,6 +120,7 @@ void RingRow::paint (juce::Graphics& g)
 {
     using namespace ArmColours;
     const auto lane = ArmColours::lane (smith);
+    g.fillAll (ground);
     g.setColour (selected ? raised : panel);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 5.0f);
     g.setColour (selected ? lane : line);

@@ -45,7 +45,9 @@ SmedEditor::SmedEditor (FerrikProcessor& p) : processor (p)
         processor.randomiseRing (smith);
     };
     addAndMakeVisible (smithDie);
-    // Redrawn at 10 Hz by the content's timer, reused by the frames between.
+    // Redrawn at 10 Hz by the content's timer, reused by the frames between;
+    // opaque, as it paints the content's ground in its corners itself.
+    setOpaque (true);
     setBufferedToImage (true);
 
     select (0);
@@ -107,6 +109,7 @@ void SmedEditor::resized()
 void SmedEditor::paint (juce::Graphics& g)
 {
     using namespace ArmColours;
+    g.fillAll (ground);
     drawPanel (g, getLocalBounds(), {}, {});
 
     const auto patch = processor.readPatch();
