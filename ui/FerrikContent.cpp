@@ -83,6 +83,7 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
     addAndMakeVisible (midiDrag);
 
     volumeKnob.attach (state, "volym", "VOLYM");
+    volumeKnob.setBackground (ArmColours::ground);
     addAndMakeVisible (volumeKnob);
 
     static const juce::StringArray playNames { "Smed 1", "Smed 2", "Smed 3", "Smed 4" };
@@ -101,6 +102,7 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
     for (size_t k = 0; k < macroKnobs.size(); ++k)
     {
         macroKnobs[k].attach (state, gIds[k], trU (gNames[k]));
+        macroKnobs[k].setBackground (ArmColours::panel);
         macroKnobs[k].slider.setTooltip (trU (gTips[k]));
         addAndMakeVisible (macroKnobs[k]);
     }
@@ -120,6 +122,7 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
     for (const auto& h : hearth)
     {
         h.knob.attach (state, h.id, h.caption);
+        h.knob.setBackground (ArmColours::panel);
         h.knob.slider.setColour (juce::Slider::rotarySliderFillColourId, h.arc);
         h.knob.slider.setTooltip (trU (h.tip));
     }

@@ -33,6 +33,13 @@ void Knob::attach (juce::AudioProcessorValueTreeState& state, const juce::String
     repaint();
 }
 
+void Knob::setBackground (juce::Colour surface)
+{
+    background = surface;
+    setOpaque (surface.isOpaque());
+    repaint();
+}
+
 void Knob::resized()
 {
     slider.setBounds (0, 0, getWidth(), juce::jmax (getHeight() - 26, 0));
@@ -45,6 +52,8 @@ void Knob::paint (juce::Graphics& g)
     const int f = juce::jmin (e, 12);
     const auto w = (float) getWidth();
 
+    if (isOpaque())
+        g.fillAll (background);
     g.setColour (ArmColours::muted);
     g.setFont (juce::Font (9.5f, juce::Font::plain));
     g.drawText (sprak::tr (caption), juce::Rectangle<float> (0.0f, (float) (h - e), w, (float) f),

@@ -36,6 +36,7 @@ SmedEditor::SmedEditor (FerrikProcessor& p) : processor (p)
     for (size_t k = 0; k < knobs.size(); ++k)
     {
         knobs[k].slider.setTooltip (trU (tips[k]));
+        knobs[k].setBackground (ArmColours::panel);
         addAndMakeVisible (knobs[k]);
     }
 
