@@ -304,7 +304,13 @@ void FerrikContent::layoutHearth()
 void FerrikContent::paint (juce::Graphics& g)
 {
     using namespace ArmColours;
-    g.fillAll (ground);
+    {
+        // The panels cover their insides whole: the ground goes round them.
+        const juce::Graphics::ScopedSaveState state (g);
+        for (const auto& area : { ringPanel, forgePanel, hearthPanel })
+            g.excludeClipRegion (area.reduced (8));
+        g.fillAll (ground);
+    }
 
     const int w = getWidth();
     const int titleW = juce::jlimit (0, 150, w - 36);
@@ -327,8 +333,7 @@ void FerrikContent::paint (juce::Graphics& g)
     if (gesturesBox.getWidth() > 0 && gesturesBox.getHeight() > 0)
     {
         static const char* const lines[5] { "C0  SLÄCK", "C#0 STORM", "D0  ÄSSJAN", "D#0 HÄRDNING", "C2+ klaviatur" };
-        g.setColour (raised);
-        g.fillRoundedRectangle (gesturesBox.toFloat(), 5.0f);
+        fillRoundedBox (g, gesturesBox, 5.0f, raised);
         auto inner = juce::Rectangle<int> (gesturesBox.getX() + 10, gesturesBox.getY() + 8,
                                            juce::jmax (0, gesturesBox.getWidth() - 20),
                                            juce::jmax (0, gesturesBox.getHeight() - 16));

@@ -3,6 +3,8 @@
 #include "ArmColours.h"
 #include "Sprak.h"
 
+#include <cmath>
+
 namespace
 {
 // The rounded fill in `panel` and the one-pixel outline in `line`. Away from
@@ -55,6 +57,29 @@ void drawFrame (juce::Graphics& g, juce::Rectangle<int> area)
     g.fillRect (x + w - 1, y + corner, 1, h - 2 * corner);
 }
 } // namespace
+
+void fillRoundedBox (juce::Graphics& g, juce::Rectangle<int> area, float cornerSize, juce::Colour colour)
+{
+    g.setColour (colour);
+    const int corner = (int) std::ceil (cornerSize) + 1;
+    const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    if (w < 2 * corner || h < 2 * corner)
+    {
+        g.fillRoundedRectangle (area.toFloat(), cornerSize);
+        return;
+    }
+    // Each corner's clip reaches a pixel past its square, as in drawFrame.
+    for (const auto& [cx, cy] : { std::pair<int, int> { x, y }, { x + w - corner, y }, { x, y + h - corner },
+                                  { x + w - corner, y + h - corner } })
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (cx - 1, cy - 1, corner + 2, corner + 2);
+        g.fillRoundedRectangle (area.toFloat(), cornerSize);
+    }
+    g.fillRect (area.reduced (0, corner));
+    g.fillRect (x + corner, y, w - 2 * corner, corner);
+    g.fillRect (x + corner, y + h - corner, w - 2 * corner, corner);
+}
 
 void drawPanel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
                 const juce::String& subtitle)

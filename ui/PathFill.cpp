@@ -86,6 +86,18 @@ struct RunFiller
 };
 } // namespace
 
+void fillEdgeTableRGB (juce::Image& image, const juce::EdgeTable& table, juce::Colour colour)
+{
+    if (image.getFormat() != juce::Image::RGB || colour.isTransparent()
+        || ! image.getBounds().contains (table.getMaximumBounds()))
+        return;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    if (data.pixelStride != 3)
+        return;
+    RunFiller filler (data, colour.getPixelARGB());
+    table.iterate (filler);
+}
+
 void fillPathRGB (juce::Image& image, const juce::Path& path, const juce::AffineTransform& transform,
                   juce::Colour colour)
 {
@@ -94,11 +106,5 @@ void fillPathRGB (juce::Image& image, const juce::Path& path, const juce::Affine
     const auto bounds = image.getBounds();
     if (! path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (bounds))
         return;
-
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    if (data.pixelStride != 3)
-        return;
-    const juce::EdgeTable table (bounds, path, transform);
-    RunFiller filler (data, colour.getPixelARGB());
-    table.iterate (filler);
+    fillEdgeTableRGB (image, juce::EdgeTable (bounds, path, transform), colour);
 }

@@ -10,3 +10,7 @@
 // into the image's pixels; an image of another format is left untouched.
 void fillPathRGB (juce::Image& image, const juce::Path& path, const juce::AffineTransform& transform,
                   juce::Colour colour);
+
+// The same for a shape already turned into an edge table (in the image's
+// pixels, clipped to its bounds), which a caller may keep between frames.
+void fillEdgeTableRGB (juce::Image& image, const juce::EdgeTable& table, juce::Colour colour);

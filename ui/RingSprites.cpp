@@ -3,6 +3,7 @@
 #include "ArmColours.h"
 #include "RingView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -84,6 +85,10 @@ void RingSprites::setScale (float pixelsPerPoint)
         return;
     pixelScale = pixelsPerPoint;
     frameImage = {};
+    for (auto& line : ringLines)
+        line.table.reset();
+    for (auto& shape : polygons)
+        shape.table.reset();
     backdropImage = {};
     for (auto& ring : marks)
         for (auto& step : ring)
@@ -98,7 +103,13 @@ juce::Image& RingSprites::frame (int width, int height)
     const int w = juce::jmax (1, (int) std::ceil ((float) width * pixelScale));
     const int h = juce::jmax (1, (int) std::ceil ((float) height * pixelScale));
     if (frameImage.getWidth() != w || frameImage.getHeight() != h)
+    {
         frameImage = juce::Image (juce::Image::RGB, w, h, false);
+        for (auto& line : ringLines)
+            line.table.reset();
+        for (auto& shape : polygons)
+            shape.table.reset();
+    }
     return frameImage;
 }
 
@@ -174,4 +185,44 @@ void RingSprites::spark (juce::Graphics& g, juce::Point<float> p, float t)
         drawSpark (canvas, at, (float) age / (float) ageSteps, pixelScale);
     }
     blit (g, image, x, y);
+}
+
+const juce::EdgeTable& RingSprites::ringLine (int ring, juce::Rectangle<float> circle, float lineWidth)
+{
+    auto& line = ringLines[(size_t) juce::jlimit (0, 3, ring)];
+    if (line.table == nullptr || line.circle != circle || line.width != lineWidth)
+    {
+        juce::Path outline;
+        outline.addEllipse (circle.expanded (lineWidth * 0.5f));
+        outline.addEllipse (circle.reduced (lineWidth * 0.5f));
+        outline.setUsingNonZeroWinding (false);
+        line.table = std::make_unique<juce::EdgeTable> (frameImage.getBounds(), outline,
+                                                        juce::AffineTransform::scale (pixelScale));
+        line.circle = circle;
+        line.width = lineWidth;
+    }
+    return *line.table;
+}
+
+const juce::EdgeTable& RingSprites::polygon (int ring, const juce::Point<float>* points, int count)
+{
+    auto& shape = polygons[(size_t) juce::jlimit (0, 3, ring)];
+    count = juce::jlimit (0, (int) shape.points.size(), count);
+    if (shape.table == nullptr || shape.count != count || ! std::equal (points, points + count, shape.points.begin()))
+    {
+        juce::Path path;
+        for (int k = 0; k < count; ++k)
+        {
+            if (k == 0)
+                path.startNewSubPath (points[k]);
+            else
+                path.lineTo (points[k]);
+        }
+        path.closeSubPath();
+        shape.table = std::make_unique<juce::EdgeTable> (frameImage.getBounds(), path,
+                                                         juce::AffineTransform::scale (pixelScale));
+        std::copy (points, points + count, shape.points.begin());
+        shape.count = count;
+    }
+    return *shape.table;
 }

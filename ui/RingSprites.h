@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <memory>
 
 // The ring view's pictures: the frame it paints into, and the pictures that
 // look the same from one frame to the next, drawn once at the device's pixel
@@ -48,6 +49,12 @@ public:
     void mark (juce::Graphics&, int ring, int step, juce::Point<float> p, Mark, juce::Colour lane);
     void spark (juce::Graphics&, juce::Point<float> p, float t);
 
+    // Shapes kept as edge tables over the frame while they stay the same:
+    // an inner ring's line (a circle outlined as Graphics::drawEllipse does)
+    // and a ring's closed hit polygon through `count` points.
+    const juce::EdgeTable& ringLine (int ring, juce::Rectangle<float> circle, float lineWidth);
+    const juce::EdgeTable& polygon (int ring, const juce::Point<float>* points, int count);
+
 private:
     // Copies a picture whose top left corner lies on device pixel (x, y).
     void blit (juce::Graphics&, const juce::Image&, int x, int y) const;
@@ -74,4 +81,19 @@ private:
     std::array<std::array<std::array<Sprite, markKinds>, 16>, 4> marks;
 
     std::array<juce::Image, (ageSteps + 1) * subPixels * subPixels> sparks;
+
+    struct RingLine
+    {
+        std::unique_ptr<juce::EdgeTable> table;
+        juce::Rectangle<float> circle;
+        float width = 0.0f;
+    };
+    struct Polygon
+    {
+        std::unique_ptr<juce::EdgeTable> table;
+        std::array<juce::Point<float>, 16> points;
+        int count = 0;
+    };
+    std::array<RingLine, 4> ringLines;
+    std::array<Polygon, 4> polygons;
 };

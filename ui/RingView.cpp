@@ -211,14 +211,8 @@ void RingView::paint (juce::Graphics& out)
 
             if (i > 0)
             {
-                // The ring as Graphics::drawEllipse outlines a circle.
-                const float half = (isSelected ? 1.6f : 1.0f) * 0.5f;
                 const juce::Rectangle<float> circle (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
-                juce::Path line;
-                line.addEllipse (circle.expanded (half));
-                line.addEllipse (circle.reduced (half));
-                line.setUsingNonZeroWinding (false);
-                fillPathRGB (frame, line, toFrame, ringColour (i));
+                fillEdgeTableRGB (frame, sprites.ringLine (i, circle, isSelected ? 1.6f : 1.0f), ringColour (i));
             }
 
             // The whole cycle the playhead is in, with that cycle's period.
@@ -232,6 +226,7 @@ void RingView::paint (juce::Graphics& out)
             sm::rings::StepInfo steps[16];
             juce::Point<float> at[16];
             juce::Path polygon;
+            juce::Point<float> corners[16];
             int sounding = 0;
             for (int m = 0; m < n; ++m)
             {
@@ -239,6 +234,7 @@ void RingView::paint (juce::Graphics& out)
                 at[m] = stepPosition (i, m, n);
                 if (! (steps[m].hit && steps[m].plays))
                     continue;
+                corners[sounding] = at[m];
                 if (sounding++ == 0)
                     polygon.startNewSubPath (at[m]);
                 else
@@ -249,7 +245,8 @@ void RingView::paint (juce::Graphics& out)
                 if (sounding >= 3)
                 {
                     polygon.closeSubPath();
-                    fillPathRGB (frame, polygon, toFrame, lane.withAlpha (0.12f * f + (on ? 0.06f : 0.02f)));
+                    fillEdgeTableRGB (frame, sprites.polygon (i, corners, sounding),
+                                      lane.withAlpha (0.12f * f + (on ? 0.06f : 0.02f)));
                 }
                 // As Graphics::strokePath outlines the stroke.
                 juce::Path stroke;

@@ -219,3 +219,33 @@ TEST (Knob, BackgroundMakesItOpaqueOnItsSurface)
     EXPECT_EQ (panelPicture.getPixelAt (1, 1), ArmColours::panel);
     EXPECT_EQ (panelPicture.getPixelAt (1, 120), ArmColours::panel);
 }
+
+TEST (DrawPanel, RoundedBoxMatchesTheWholeRoundedFill)
+{
+    const juce::Rectangle<int> areas[] { { 12, 9, 130, 104 }, { 40, 30, 9, 30 } };
+    for (const auto& area : areas)
+    {
+        auto paint = [&area] (bool whole) {
+            juce::Image image (juce::Image::ARGB, 200, 120, true);
+            juce::Graphics g (image);
+            g.fillAll (ArmColours::panel);
+            g.excludeClipRegion ({ 60, 40, 20, 20 });
+            if (whole)
+            {
+                g.setColour (ArmColours::raised);
+                g.fillRoundedRectangle (area.toFloat(), 5.0f);
+            }
+            else
+            {
+                fillRoundedBox (g, area, 5.0f, ArmColours::raised);
+            }
+            return image;
+        };
+        const auto expected = paint (true), actual = paint (false);
+        int differing = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x)
+                differing += expected.getPixelAt (x, y) != actual.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << area.toString();
+    }
+}
