@@ -1,6 +1,7 @@
 #include "PathFill.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -85,6 +86,28 @@ struct RunFiller
     unsigned inverse;
 };
 } // namespace
+
+void blendImageRGB (juce::Image& image, const juce::Image& picture, int x, int y)
+{
+    const auto area = image.getBounds().getIntersection (picture.getBounds() + juce::Point<int> (x, y));
+    if (image.getFormat() != juce::Image::RGB || area.isEmpty())
+        return;
+    const juce::Image::BitmapData dest (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                        juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData src (picture, area.getX() - x, area.getY() - y, area.getWidth(), area.getHeight());
+    if (dest.pixelStride != 3)
+        return;
+    for (int row = 0; row < area.getHeight(); ++row)
+    {
+        auto* d = reinterpret_cast<juce::PixelRGB*> (dest.getLinePointer (row));
+        const auto* s = src.getLinePointer (row);
+        if (picture.getFormat() == juce::Image::RGB && src.pixelStride == 3)
+            std::memcpy (d, s, (size_t) area.getWidth() * 3);
+        else if (picture.getFormat() == juce::Image::ARGB)
+            for (int i = 0; i < area.getWidth(); ++i)
+                d[i].blend (reinterpret_cast<const juce::PixelARGB*> (s)[i]);
+    }
+}
 
 void fillEdgeTableRGB (juce::Image& image, const juce::EdgeTable& table, juce::Colour colour)
 {

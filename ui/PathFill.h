@@ -11,6 +11,11 @@
 void fillPathRGB (juce::Image& image, const juce::Path& path, const juce::AffineTransform& transform,
                   juce::Colour colour);
 
+// Draws a picture into an RGB image with its top left corner on pixel
+// (x, y), cut to the image: an RGB picture is copied, an ARGB one blended as
+// JUCE blends an image drawn at full opacity.
+void blendImageRGB (juce::Image& image, const juce::Image& picture, int x, int y);
+
 // The same for a shape already turned into an edge table (in the image's
 // pixels, clipped to its bounds), which a caller may keep between frames.
 void fillEdgeTableRGB (juce::Image& image, const juce::EdgeTable& table, juce::Colour colour);

@@ -5,6 +5,7 @@
 
 #include "ArmColours.h"
 #include "FerrikProcessor.h"
+#include "PathFill.h"
 #include "Sprak.h"
 
 #include <cmath>
@@ -118,9 +119,7 @@ void RingView::paintPlate (juce::Graphics& g, const sm::SeqPatch& patch)
         canvas.addTransform (juce::AffineTransform::scale (scale).translated ((float) -plateX, (float) -plateY));
         drawPlate (canvas, patch);
     }
-    g.setColour (juce::Colours::black);
-    g.drawImageTransformed (plateImage, juce::AffineTransform::translation ((float) plateX, (float) plateY)
-                                            .scaled (1.0f / scale));
+    blendImageRGB (sprites.frame (getWidth(), getHeight()), plateImage, plateX, plateY);
 
     if (! engine.uiPlaying.load())
     {

@@ -1,6 +1,7 @@
 #include "RingSprites.h"
 
 #include "ArmColours.h"
+#include "PathFill.h"
 #include "RingView.h"
 
 #include <algorithm>
@@ -113,14 +114,12 @@ juce::Image& RingSprites::frame (int width, int height)
     return frameImage;
 }
 
-void RingSprites::blit (juce::Graphics& g, const juce::Image& image, int x, int y) const
+void RingSprites::blit (const juce::Image& image, int x, int y)
 {
-    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) x, (float) y)
-                                       .scaled (1.0f / pixelScale));
+    blendImageRGB (frameImage, image, x, y);
 }
 
-void RingSprites::backdrop (juce::Graphics& g, int width, int height, juce::Colour glow, juce::Colour ringLine,
-                            float ringLineWidth)
+void RingSprites::backdrop (int width, int height, juce::Colour glow, juce::Colour ringLine, float ringLineWidth)
 {
     if (! backdropImage.isValid() || width != backdropWidth || height != backdropHeight || glow != backdropGlow
         || ringLine != backdropLine || ringLineWidth != backdropLineWidth)
@@ -136,10 +135,10 @@ void RingSprites::backdrop (juce::Graphics& g, int width, int height, juce::Colo
         canvas.addTransform (juce::AffineTransform::scale (pixelScale));
         drawBackdrop (canvas, width, height, glow, ringLine, ringLineWidth);
     }
-    blit (g, backdropImage, 0, 0);
+    blit (backdropImage, 0, 0);
 }
 
-void RingSprites::mark (juce::Graphics& g, int ring, int step, juce::Point<float> p, Mark kind, juce::Colour lane)
+void RingSprites::mark (int ring, int step, juce::Point<float> p, Mark kind, juce::Colour lane)
 {
     if (ring < 0 || ring >= (int) marks.size() || step < 0 || step >= 16 || kind < 0 || kind >= markKinds)
         return;
@@ -152,13 +151,15 @@ void RingSprites::mark (juce::Graphics& g, int ring, int step, juce::Point<float
         drawMark (*canvas.g, p, kind, lane);
         sprite.at = p;
     }
-    blit (g, sprite.image, sprite.x, sprite.y);
+    blit (sprite.image, sprite.x, sprite.y);
 }
 
-void RingSprites::spark (juce::Graphics& g, juce::Point<float> p, float t)
+void RingSprites::spark (juce::Point<float> p, float t)
 {
     if (! (t >= 0.0f && t <= 1.0f))
     {
+        juce::Graphics g (frameImage);
+        g.addTransform (juce::AffineTransform::scale (pixelScale));
         drawSpark (g, p, t);
         return;
     }
@@ -184,7 +185,7 @@ void RingSprites::spark (juce::Graphics& g, juce::Point<float> p, float t)
         juce::Graphics canvas (image);
         drawSpark (canvas, at, (float) age / (float) ageSteps, pixelScale);
     }
-    blit (g, image, x, y);
+    blit (image, x, y);
 }
 
 const juce::EdgeTable& RingSprites::ringLine (int ring, juce::Rectangle<float> circle, float lineWidth)

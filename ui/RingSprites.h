@@ -42,12 +42,12 @@ public:
     // draw one frame into; kept between frames.
     juce::Image& frame (int width, int height);
 
-    void backdrop (juce::Graphics&, int width, int height, juce::Colour glow, juce::Colour ringLine,
-                   float ringLineWidth);
+    // The pictures below are drawn straight into the frame.
+    void backdrop (int width, int height, juce::Colour glow, juce::Colour ringLine, float ringLineWidth);
     // The resting mark of ring `ring`'s step `step`, centred on p (view
     // pixels); a step that moves gets its pictures drawn anew.
-    void mark (juce::Graphics&, int ring, int step, juce::Point<float> p, Mark, juce::Colour lane);
-    void spark (juce::Graphics&, juce::Point<float> p, float t);
+    void mark (int ring, int step, juce::Point<float> p, Mark, juce::Colour lane);
+    void spark (juce::Point<float> p, float t);
 
     // Shapes kept as edge tables over the frame while they stay the same:
     // an inner ring's line (a circle outlined as Graphics::drawEllipse does)
@@ -57,7 +57,7 @@ public:
 
 private:
     // Copies a picture whose top left corner lies on device pixel (x, y).
-    void blit (juce::Graphics&, const juce::Image&, int x, int y) const;
+    void blit (const juce::Image&, int x, int y);
 
     static constexpr int ageSteps = 64;    // spark ages told apart
     static constexpr int subPixels = 4;    // spark positions per device pixel and axis

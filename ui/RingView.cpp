@@ -194,7 +194,7 @@ void RingView::paint (juce::Graphics& out)
     const auto ringColour = [&patch, this] (int i) {
         return (i == selected ? line2.brighter (0.35f) : line2).withAlpha (patch.rings[i].on ? 1.0f : 0.5f);
     };
-    sprites.backdrop (g, getWidth(), getHeight(),
+    sprites.backdrop (getWidth(), getHeight(),
                       heatColour (0.35f + 0.5f * glow).withAlpha (0.16f + 0.14f * glow), ringColour (0),
                       selected == 0 ? 1.6f : 1.0f);
 
@@ -287,13 +287,13 @@ void RingView::paint (juce::Graphics& out)
                                   : r.hit               ? (on ? RingSprites::silentHit : RingSprites::hitOfIdleSmith)
                                   : on                  ? RingSprites::restOn
                                                         : RingSprites::restOff;
-                sprites.mark (g, i, m, p, kind, lane);
+                sprites.mark (i, m, p, kind, lane);
             }
         }
     }
 
     for (const auto& s : sparks)
-        sprites.spark (g, { s.x, s.y }, s.age / s.life);
+        sprites.spark ({ s.x, s.y }, s.age / s.life);
 
     paintPlate (g, patch);
 

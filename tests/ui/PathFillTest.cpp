@@ -89,3 +89,33 @@ TEST (PathFill, LeavesOtherFormatsAndEmptyPathsAlone)
     fillPathRGB (rgb, square, {}, juce::Colours::transparentBlack);
     EXPECT_EQ (differingPixels (rgb, backdrop (30, 30)), 0);
 }
+
+TEST (PathFill, PicturesBlendAsTheRendererDrawsThem)
+{
+    // A translucent ARGB picture and an opaque RGB one, inside the image and
+    // hanging over each of its edges.
+    juce::Image sprite (juce::Image::ARGB, 13, 11, true);
+    {
+        juce::Graphics g (sprite);
+        g.setColour (juce::Colour (0xb0ffa53d));
+        g.fillEllipse (1.3f, 0.6f, 10.2f, 9.1f);
+        g.setColour (juce::Colour (0x40e2d9d2));
+        g.fillRect (0, 4, 13, 3);
+    }
+    const auto solid = backdrop (9, 7);
+    for (const juce::Image* picture : std::initializer_list<const juce::Image*> { &sprite, &solid })
+    {
+        for (const auto& at : { juce::Point<int> (20, 15), juce::Point<int> (-4, -3), juce::Point<int> (234, 155) })
+        {
+            auto expected = backdrop (240, 160);
+            {
+                juce::Graphics g (expected);
+                g.drawImageAt (*picture, at.x, at.y);
+            }
+            auto actual = backdrop (240, 160);
+            blendImageRGB (actual, *picture, at.x, at.y);
+            EXPECT_EQ (differingPixels (expected, actual), 0) << at.toString();
+            EXPECT_GT (differingPixels (backdrop (240, 160), actual), 5) << at.toString();
+        }
+    }
+}
