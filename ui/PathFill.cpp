@@ -12,7 +12,11 @@ namespace
 constexpr int blockPixels = 16;
 constexpr int blockBytes = 3 * blockPixels;
 
-// 16-bit arithmetic throughout (255 × 256 fits), so it vectorises on SSE2.
+// 16-bit arithmetic throughout (255 × 256 fits), so it vectorises on SSE2;
+// GCC also builds an AVX2 version, chosen at load time where the CPU has it.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
 void blendBlocks (juce::uint8* __restrict d, const juce::uint8* __restrict pattern, juce::uint16 inverse, int blocks)
 {
     for (; --blocks >= 0; d += blockBytes)
@@ -105,7 +109,12 @@ void blendImageRGB (juce::Image& image, const juce::Image& picture, int x, int y
             std::memcpy (d, s, (size_t) area.getWidth() * 3);
         else if (picture.getFormat() == juce::Image::ARGB)
             for (int i = 0; i < area.getWidth(); ++i)
-                d[i].blend (reinterpret_cast<const juce::PixelARGB*> (s)[i]);
+            {
+                // A clear pixel would leave the blend's result as it was.
+                const auto& p = reinterpret_cast<const juce::PixelARGB*> (s)[i];
+                if (p.getAlpha() != 0)
+                    d[i].blend (p);
+            }
     }
 }
 
