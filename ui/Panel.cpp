@@ -14,36 +14,38 @@ namespace
 // little more than its fill, also when drawn round opaque children.
 void drawFrame (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    const auto fill = area.toFloat();
-    const juce::Rectangle<float> outline ((float) area.getX() + 0.5f, (float) area.getY() + 0.5f,
-                                          (float) juce::jmax (area.getWidth() - 1, 0),
-                                          (float) juce::jmax (area.getHeight() - 1, 0));
-    auto rounded = [&g, fill, outline] {
+    auto rounded = [&g] (juce::Rectangle<int> box) {
         g.setColour (ArmColours::panel);
-        g.fillRoundedRectangle (fill, 6.0f);
+        g.fillRoundedRectangle (box.toFloat(), 6.0f);
         g.setColour (ArmColours::line);
-        g.drawRoundedRectangle (outline, 6.0f, 1.0f);
+        g.drawRoundedRectangle ({ (float) box.getX() + 0.5f, (float) box.getY() + 0.5f,
+                                  (float) juce::jmax (box.getWidth() - 1, 0),
+                                  (float) juce::jmax (box.getHeight() - 1, 0) },
+                                6.0f, 1.0f);
     };
 
     // The corner of radius 6 and the outline's half pixel lie within 8.
     constexpr int corner = 8;
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    if (w < 2 * corner || h < 2 * corner)
+    if (w < 3 * corner || h < 3 * corner)
     {
-        rounded();
+        rounded (area);
         return;
     }
 
     // A path cut by a clip leaves the last pixel before the cut a shade
     // lighter, so each corner's clip reaches one pixel past its square on
     // every side: outwards the paths draw nothing, and inwards the
-    // rectangles, filled after the corners, paint that pixel exactly.
+    // rectangles, filled after the corners, paint that pixel exactly. Within
+    // the clip a small box sharing the corner has the same edges and arc as
+    // the whole panel, at a fraction of the cost.
+    const int side = 3 * corner;
     for (const auto& [cx, cy] : { std::pair<int, int> { x, y }, { x + w - corner, y }, { x, y + h - corner },
                                   { x + w - corner, y + h - corner } })
     {
         const juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (cx - 1, cy - 1, corner + 2, corner + 2);
-        rounded();
+        rounded ({ cx == x ? x : x + w - side, cy == y ? y : y + h - side, side, side });
     }
 
     g.setColour (ArmColours::panel);
@@ -63,18 +65,22 @@ void fillRoundedBox (juce::Graphics& g, juce::Rectangle<int> area, float cornerS
     g.setColour (colour);
     const int corner = (int) std::ceil (cornerSize) + 1;
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    if (w < 2 * corner || h < 2 * corner)
+    const int side = 3 * corner;
+    if (w < side || h < side)
     {
         g.fillRoundedRectangle (area.toFloat(), cornerSize);
         return;
     }
-    // Each corner's clip reaches a pixel past its square, as in drawFrame.
+    // Each corner as in drawFrame: clipped a pixel past its square, drawn as
+    // a small box sharing the corner.
     for (const auto& [cx, cy] : { std::pair<int, int> { x, y }, { x + w - corner, y }, { x, y + h - corner },
                                   { x + w - corner, y + h - corner } })
     {
         const juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (cx - 1, cy - 1, corner + 2, corner + 2);
-        g.fillRoundedRectangle (area.toFloat(), cornerSize);
+        g.fillRoundedRectangle (juce::Rectangle<int> (cx == x ? x : x + w - side, cy == y ? y : y + h - side, side,
+                                                      side).toFloat(),
+                                cornerSize);
     }
     g.fillRect (area.reduced (0, corner));
     g.fillRect (x + corner, y, w - 2 * corner, corner);
