@@ -90,6 +90,8 @@ void RingSprites::setScale (float pixelsPerPoint)
         line.table.reset();
     for (auto& shape : polygons)
         shape.table.reset();
+    for (auto& ring : strokes)
+        ring.count = -1;
     backdropImage = {};
     for (auto& ring : marks)
         for (auto& step : ring)
@@ -226,4 +228,40 @@ const juce::EdgeTable& RingSprites::polygon (int ring, const juce::Point<float>*
         shape.count = count;
     }
     return *shape.table;
+}
+
+const juce::EdgeTable& RingSprites::stroke (int ring, const juce::Point<float>* points, int count, float width)
+{
+    auto& cache = strokes[(size_t) juce::jlimit (0, 3, ring)];
+    count = juce::jlimit (0, (int) cache.points.size(), count);
+    if (cache.count != count || ! std::equal (points, points + count, cache.points.begin()))
+    {
+        std::copy (points, points + count, cache.points.begin());
+        cache.count = count;
+        for (auto& entry : cache.widths)
+            entry.table.reset();
+    }
+    for (const auto& entry : cache.widths)
+        if (entry.table != nullptr && entry.width == width)
+            return *entry.table;
+
+    // As Graphics::strokePath outlines a path before filling it.
+    juce::Path path;
+    for (int k = 0; k < count; ++k)
+    {
+        if (k == 0)
+            path.startNewSubPath (points[k]);
+        else
+            path.lineTo (points[k]);
+    }
+    if (count >= 3)
+        path.closeSubPath();
+    juce::Path outline;
+    juce::PathStrokeType (width).createStrokedPath (outline, path, {}, pixelScale);
+    auto& entry = cache.widths[(size_t) cache.next];
+    cache.next = (cache.next + 1) % strokeWidths;
+    entry.table = std::make_unique<juce::EdgeTable> (frameImage.getBounds(), outline,
+                                                     juce::AffineTransform::scale (pixelScale));
+    entry.width = width;
+    return *entry.table;
 }

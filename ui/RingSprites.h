@@ -54,6 +54,10 @@ public:
     // and a ring's closed hit polygon through `count` points.
     const juce::EdgeTable& ringLine (int ring, juce::Rectangle<float> circle, float lineWidth);
     const juce::EdgeTable& polygon (int ring, const juce::Point<float>* points, int count);
+    // The stroke of width `width` along a ring's hit path through `count`
+    // points, closed from three on: as a flash fades its width steps through
+    // a dozen values, each kept until the ring's hits change.
+    const juce::EdgeTable& stroke (int ring, const juce::Point<float>* points, int count, float width);
 
 private:
     // Copies a picture whose top left corner lies on device pixel (x, y).
@@ -96,4 +100,19 @@ private:
     };
     std::array<RingLine, 4> ringLines;
     std::array<Polygon, 4> polygons;
+
+    static constexpr int strokeWidths = 16;
+    struct Stroke
+    {
+        std::unique_ptr<juce::EdgeTable> table;
+        float width = 0.0f;
+    };
+    struct Strokes
+    {
+        std::array<juce::Point<float>, 16> points;
+        int count = 0;
+        int next = 0; // the entry replaced next
+        std::array<Stroke, strokeWidths> widths;
+    };
+    std::array<Strokes, 4> strokes;
 };

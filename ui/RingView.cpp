@@ -177,16 +177,14 @@ void RingView::paint (juce::Graphics& out)
     const float R = outerRadius();
 
     // The view is drawn into its own opaque frame, in device pixels, and
-    // copied out whole: the large translucent hit polygons are blended there
-    // by fillPathRGB, which is faster than blending into the host's picture.
+    // copied out whole: the large translucent hit polygons, their strokes,
+    // the ring lines and the kept pictures are blended there directly (see
+    // PathFill.h), which is faster than blending into the host's picture.
     const float scale = out.getInternalContext().getPhysicalPixelScaleFactor();
     sprites.setScale (scale);
     auto& frame = sprites.frame (getWidth(), getHeight());
-    const auto toFrame = juce::AffineTransform::scale (scale);
     juce::Graphics g (frame);
-    g.addTransform (toFrame);
-    // Opaque pictures take the colour's alpha as their opacity.
-    g.setColour (juce::Colours::black);
+    g.addTransform (juce::AffineTransform::scale (scale));
 
     // The glow and the outer ring's line come with the backdrop: nothing is
     // drawn between them.
@@ -225,7 +223,6 @@ void RingView::paint (juce::Graphics& out)
 
             sm::rings::StepInfo steps[16];
             juce::Point<float> at[16];
-            juce::Path polygon;
             juce::Point<float> corners[16];
             int sounding = 0;
             for (int m = 0; m < n; ++m)
@@ -234,27 +231,19 @@ void RingView::paint (juce::Graphics& out)
                 at[m] = stepPosition (i, m, n);
                 if (! (steps[m].hit && steps[m].plays))
                     continue;
-                corners[sounding] = at[m];
-                if (sounding++ == 0)
-                    polygon.startNewSubPath (at[m]);
-                else
-                    polygon.lineTo (at[m]);
+                corners[sounding++] = at[m];
             }
             if (sounding >= 2)
             {
                 if (sounding >= 3)
                 {
-                    polygon.closeSubPath();
                     fillEdgeTableRGB (frame, sprites.polygon (i, corners, sounding),
                                       lane.withAlpha (0.12f * f + (on ? 0.06f : 0.02f)));
                 }
-                // As Graphics::strokePath outlines the stroke.
-                juce::Path stroke;
-                juce::PathStrokeType (1.2f + 1.2f * f).createStrokedPath (stroke, polygon, {}, scale);
-                fillPathRGB (frame, stroke, toFrame, lane.withAlpha (on ? 0.45f + 0.4f * f : 0.15f));
+                fillEdgeTableRGB (frame, sprites.stroke (i, corners, sounding, 1.2f + 1.2f * f),
+                                  lane.withAlpha (on ? 0.45f + 0.4f * f : 0.15f));
             }
 
-            g.setColour (juce::Colours::black);
             for (int m = 0; m < n; ++m)
             {
                 const auto p = at[m];
@@ -280,7 +269,6 @@ void RingView::paint (juce::Graphics& out)
                         g.setColour (text.withAlpha (0.8f));
                         RingSprites::fillDot (g, p, 5.0f);
                     }
-                    g.setColour (juce::Colours::black);
                     continue;
                 }
                 const auto kind = r.hit && r.plays && on ? RingSprites::soundingHit
