@@ -365,11 +365,13 @@ void FerrikContent::timerCallback()
     moveSparks (ringView.sparks);
     ringView.repaint();
 
+    // The rows and the smith panel at 10 Hz, each only if its texts moved:
+    // their pictures are kept in between.
     if (++tickCount % 4 == 0)
     {
         for (auto& row : rows)
-            row->repaint();
-        smedEditor.repaint();
+            row->refresh();
+        smedEditor.refresh();
     }
 
     const int cur = processor.currentPreset.load();

@@ -116,8 +116,24 @@ juce::String RingRow::readout() const
            + rates[juce::jlimit (0, rates.size() - 1, ring.takt)];
 }
 
+std::array<int, 6> RingRow::look() const
+{
+    const auto patch = processor.readPatch();
+    const auto& ring = patch.rings[smith];
+    return { sm::rings::effectiveHits (ring.steg, ring.slag, patch.hammare), ring.steg, ring.takt,
+             processor.engine.lastNote[smith].load (std::memory_order_relaxed), ring.on ? 1 : 0, selected ? 1 : 0 };
+}
+
+void RingRow::refresh()
+{
+    if (needsRepaint())
+        repaint();
+}
+
 void RingRow::paint (juce::Graphics& g)
 {
+    paintedLook = look();
+    painted = true;
     using namespace ArmColours;
     const auto lane = ArmColours::lane (smith);
     g.fillAll (ground);

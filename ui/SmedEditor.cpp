@@ -107,8 +107,22 @@ void SmedEditor::resized()
     }
 }
 
+std::array<int, 3> SmedEditor::look() const
+{
+    const auto patch = processor.readPatch();
+    return { smith, patch.rings[smith].mat, patch.rings[smith].ham };
+}
+
+void SmedEditor::refresh()
+{
+    if (needsRepaint())
+        repaint();
+}
+
 void SmedEditor::paint (juce::Graphics& g)
 {
+    paintedLook = look();
+    painted = true;
     using namespace ArmColours;
     g.fillAll (ground);
     drawPanel (g, getLocalBounds(), {}, {});
