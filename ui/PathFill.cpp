@@ -79,6 +79,15 @@ struct RunFiller
         blendBlocks (reinterpret_cast<juce::uint8*> (d), pattern, (juce::uint16) inverse, blocks);
         d += blocks * blockPixels;
         width -= blocks * blockPixels;
+        if (width >= 4)
+        {
+            // The last few pixels through the same loop, by way of a block.
+            juce::uint8 block[blockBytes] {};
+            std::memcpy (block, d, (size_t) width * 3);
+            blendBlocks (block, pattern, (juce::uint16) inverse, 1);
+            std::memcpy (d, block, (size_t) width * 3);
+            return;
+        }
         for (; --width >= 0; ++d)
             d->blend (colour);
     }
