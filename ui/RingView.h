@@ -66,6 +66,7 @@ private:
     double turnsOf (juce::Point<float> p) const;
     void endDrag();
     void paintPlate (juce::Graphics&, const sm::SeqPatch&);
+    void copyFrame (juce::Graphics&, const juce::Image& frame);
     void drawPlate (juce::Graphics&, const sm::SeqPatch&);
     juce::String keyText (const sm::SeqPatch&) const;
     juce::String countdownText (const sm::SeqPatch&) const;
