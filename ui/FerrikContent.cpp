@@ -83,6 +83,7 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
     addAndMakeVisible (midiDrag);
 
     volumeKnob.attach (state, "volym", "VOLYM");
+    volumeKnob.setBackground (ArmColours::ground);
     addAndMakeVisible (volumeKnob);
 
     static const juce::StringArray playNames { "Smed 1", "Smed 2", "Smed 3", "Smed 4" };
@@ -101,6 +102,7 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
     for (size_t k = 0; k < macroKnobs.size(); ++k)
     {
         macroKnobs[k].attach (state, gIds[k], trU (gNames[k]));
+        macroKnobs[k].setBackground (ArmColours::panel);
         macroKnobs[k].slider.setTooltip (trU (gTips[k]));
         addAndMakeVisible (macroKnobs[k]);
     }
@@ -120,6 +122,7 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
     for (const auto& h : hearth)
     {
         h.knob.attach (state, h.id, h.caption);
+        h.knob.setBackground (ArmColours::panel);
         h.knob.slider.setColour (juce::Slider::rotarySliderFillColourId, h.arc);
         h.knob.slider.setTooltip (trU (h.tip));
     }
@@ -130,6 +133,13 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
 
     about = std::make_unique<AboutOverlay> ("FERRIK", trU ("euklidisk smedja"));
     addChildComponent (*about);
+
+    // The controls change only when used or when their parameter moves, and
+    // each such change repaints them: every other frame reuses their pictures.
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &presetBox, &prevButton, &nextButton, &allDice, &loopDice, &hardenButton, &midiDrag, &scaleBox,
+             &rootBox, &chordBox, &ettanBox, &keysBox, &playBox, &echoTimeBox })
+        c->setBufferedToImage (true);
 
     selectSmith (0);
     startTimer (25);
@@ -234,6 +244,8 @@ void FerrikContent::resized()
     layoutHearth();
 
     about->setBounds (getLocalBounds());
+    titlePicture = {};
+    gesturesPicture = {};
 }
 
 void FerrikContent::layoutHeader()
@@ -294,8 +306,54 @@ void FerrikContent::layoutHearth()
 void FerrikContent::paint (juce::Graphics& g)
 {
     using namespace ArmColours;
-    g.fillAll (ground);
+    {
+        // The panels cover their insides whole: the ground goes round them.
+        const juce::Graphics::ScopedSaveState state (g);
+        for (const auto& area : { ringPanel, forgePanel, hearthPanel })
+            g.excludeClipRegion (area.reduced (8));
+        g.fillAll (ground);
+    }
 
+    const bool kept = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    if (kept)
+        paintKept (g, titlePicture, { 10, 0, 330, 60 }, ground, &FerrikContent::drawTitle);
+    else
+        drawTitle (g);
+
+    drawPanel (g, ringPanel, {}, {});
+    drawPanel (g, forgePanel, "SMEDJAN", tr ("skala, minne och metall"));
+    drawPanel (g, hearthPanel, trU ("ÄSSJAN"), tr ("makron och rum"));
+
+    if (gesturesBox.getWidth() > 0 && gesturesBox.getHeight() > 0)
+    {
+        if (kept)
+            // A pixel wider all round, so the picture's edge cuts no path.
+            paintKept (g, gesturesPicture, gesturesBox.expanded (1), panel, &FerrikContent::drawGestures);
+        else
+            drawGestures (g);
+    }
+}
+
+void FerrikContent::paintKept (juce::Graphics& g, juce::Image& picture, juce::Rectangle<int> area,
+                               juce::Colour surface, void (FerrikContent::*draw) (juce::Graphics&))
+{
+    area = area.getIntersection (getLocalBounds());
+    if (area.isEmpty())
+        return;
+    if (! picture.isValid())
+    {
+        picture = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        juce::Graphics canvas (picture);
+        canvas.fillAll (surface);
+        canvas.setOrigin (-area.getPosition());
+        (this->*draw) (canvas);
+    }
+    g.drawImageAt (picture, area.getX(), area.getY());
+}
+
+void FerrikContent::drawTitle (juce::Graphics& g)
+{
+    using namespace ArmColours;
     const int w = getWidth();
     const int titleW = juce::jlimit (0, 150, w - 36);
     const int h = juce::jmin (juce::jmax (getHeight() - 16, 0), 44);
@@ -309,27 +367,23 @@ void FerrikContent::paint (juce::Graphics& g)
     g.setColour (muted);
     g.setFont (juce::Font (10.0f, juce::Font::plain));
     g.drawText (tr ("euklidisk smedja"), 18 + titleW, 8 + h / 2, subW, h - h / 2, juce::Justification::topLeft, true);
+}
 
-    drawPanel (g, ringPanel, {}, {});
-    drawPanel (g, forgePanel, "SMEDJAN", tr ("skala, minne och metall"));
-    drawPanel (g, hearthPanel, trU ("ÄSSJAN"), tr ("makron och rum"));
-
-    if (gesturesBox.getWidth() > 0 && gesturesBox.getHeight() > 0)
-    {
-        static const char* const lines[5] { "C0  SLÄCK", "C#0 STORM", "D0  ÄSSJAN", "D#0 HÄRDNING", "C2+ klaviatur" };
-        g.setColour (raised);
-        g.fillRoundedRectangle (gesturesBox.toFloat(), 5.0f);
-        auto inner = juce::Rectangle<int> (gesturesBox.getX() + 10, gesturesBox.getY() + 8,
-                                           juce::jmax (0, gesturesBox.getWidth() - 20),
-                                           juce::jmax (0, gesturesBox.getHeight() - 16));
-        g.setColour (text);
-        g.setFont (juce::Font (11.0f, juce::Font::bold));
-        g.drawText (tr ("MIDI-GESTER"), inner.removeFromTop (16), juce::Justification::centredLeft, true);
-        g.setColour (muted);
-        g.setFont (juce::Font (10.5f, juce::Font::plain));
-        for (const auto* line : lines)
-            g.drawText (trU (line), inner.removeFromTop (15), juce::Justification::centredLeft, true);
-    }
+void FerrikContent::drawGestures (juce::Graphics& g)
+{
+    using namespace ArmColours;
+    static const char* const lines[5] { "C0  SLÄCK", "C#0 STORM", "D0  ÄSSJAN", "D#0 HÄRDNING", "C2+ klaviatur" };
+    fillRoundedBox (g, gesturesBox, 5.0f, raised);
+    auto inner = juce::Rectangle<int> (gesturesBox.getX() + 10, gesturesBox.getY() + 8,
+                                       juce::jmax (0, gesturesBox.getWidth() - 20),
+                                       juce::jmax (0, gesturesBox.getHeight() - 16));
+    g.setColour (text);
+    g.setFont (juce::Font (11.0f, juce::Font::bold));
+    g.drawText (tr ("MIDI-GESTER"), inner.removeFromTop (16), juce::Justification::centredLeft, true);
+    g.setColour (muted);
+    g.setFont (juce::Font (10.5f, juce::Font::plain));
+    for (const auto* line : lines)
+        g.drawText (trU (line), inner.removeFromTop (15), juce::Justification::centredLeft, true);
 }
 
 void FerrikContent::timerCallback()
@@ -350,11 +404,13 @@ void FerrikContent::timerCallback()
     moveSparks (ringView.sparks);
     ringView.repaint();
 
+    // The rows and the smith panel at 10 Hz, each only if its texts moved:
+    // their pictures are kept in between.
     if (++tickCount % 4 == 0)
     {
         for (auto& row : rows)
-            row->repaint();
-        smedEditor.repaint();
+            row->refresh();
+        smedEditor.refresh();
     }
 
     const int cur = processor.currentPreset.load();

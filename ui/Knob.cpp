@@ -12,6 +12,9 @@ Knob::Knob()
     slider.setDoubleClickReturnValue (false, 0.0);
     slider.onValueChange = [this] { repaint(); };
     addAndMakeVisible (slider);
+    // Knobs change only with their value, hover or focus, each of which
+    // repaints: between those the editor's frames reuse the knob's picture.
+    setBufferedToImage (true);
 }
 
 void Knob::attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
@@ -30,6 +33,13 @@ void Knob::attach (juce::AudioProcessorValueTreeState& state, const juce::String
     repaint();
 }
 
+void Knob::setBackground (juce::Colour surface)
+{
+    background = surface;
+    setOpaque (surface.isOpaque());
+    repaint();
+}
+
 void Knob::resized()
 {
     slider.setBounds (0, 0, getWidth(), juce::jmax (getHeight() - 26, 0));
@@ -42,6 +52,8 @@ void Knob::paint (juce::Graphics& g)
     const int f = juce::jmin (e, 12);
     const auto w = (float) getWidth();
 
+    if (isOpaque())
+        g.fillAll (background);
     g.setColour (ArmColours::muted);
     g.setFont (juce::Font (9.5f, juce::Font::plain));
     g.drawText (sprak::tr (caption), juce::Rectangle<float> (0.0f, (float) (h - e), w, (float) f),

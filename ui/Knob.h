@@ -15,6 +15,12 @@ public:
     void attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
                  const juce::String& caption);
 
+    // The colour of the surface the knob stands on. Once set, the knob paints
+    // it under itself and is opaque, so its picture copies without blending
+    // and nothing behind it is painted.
+    void setBackground (juce::Colour surface);
+    juce::Colour getBackground() const { return background; }
+
     void resized() override;
     void paint (juce::Graphics&) override;
 
@@ -23,6 +29,7 @@ public:
 
 private:
     std::unique_ptr<juce::SliderParameterAttachment> attachment;
+    juce::Colour background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

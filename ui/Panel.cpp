@@ -3,17 +3,94 @@
 #include "ArmColours.h"
 #include "Sprak.h"
 
+#include <cmath>
+
+namespace
+{
+// The rounded fill in `panel` and the one-pixel outline in `line`. Away from
+// the corners both lie on whole pixels, so they are filled as rectangles;
+// only the corners are drawn as rounded paths, each clipped to its own
+// square. The pixels are those of the whole paths, but a large panel costs
+// little more than its fill, also when drawn round opaque children.
+void drawFrame (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    auto rounded = [&g] (juce::Rectangle<int> box) {
+        g.setColour (ArmColours::panel);
+        g.fillRoundedRectangle (box.toFloat(), 6.0f);
+        g.setColour (ArmColours::line);
+        g.drawRoundedRectangle ({ (float) box.getX() + 0.5f, (float) box.getY() + 0.5f,
+                                  (float) juce::jmax (box.getWidth() - 1, 0),
+                                  (float) juce::jmax (box.getHeight() - 1, 0) },
+                                6.0f, 1.0f);
+    };
+
+    // The corner of radius 6 and the outline's half pixel lie within 8.
+    constexpr int corner = 8;
+    const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    if (w < 3 * corner || h < 3 * corner)
+    {
+        rounded (area);
+        return;
+    }
+
+    // A path cut by a clip leaves the last pixel before the cut a shade
+    // lighter, so each corner's clip reaches one pixel past its square on
+    // every side: outwards the paths draw nothing, and inwards the
+    // rectangles, filled after the corners, paint that pixel exactly. Within
+    // the clip a small box sharing the corner has the same edges and arc as
+    // the whole panel, at a fraction of the cost.
+    const int side = 3 * corner;
+    for (const auto& [cx, cy] : { std::pair<int, int> { x, y }, { x + w - corner, y }, { x, y + h - corner },
+                                  { x + w - corner, y + h - corner } })
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (cx - 1, cy - 1, corner + 2, corner + 2);
+        rounded ({ cx == x ? x : x + w - side, cy == y ? y : y + h - side, side, side });
+    }
+
+    g.setColour (ArmColours::panel);
+    g.fillRect (area.reduced (0, corner));
+    g.fillRect (x + corner, y, w - 2 * corner, corner);
+    g.fillRect (x + corner, y + h - corner, w - 2 * corner, corner);
+    g.setColour (ArmColours::line);
+    g.fillRect (x + corner, y, w - 2 * corner, 1);
+    g.fillRect (x + corner, y + h - 1, w - 2 * corner, 1);
+    g.fillRect (x, y + corner, 1, h - 2 * corner);
+    g.fillRect (x + w - 1, y + corner, 1, h - 2 * corner);
+}
+} // namespace
+
+void fillRoundedBox (juce::Graphics& g, juce::Rectangle<int> area, float cornerSize, juce::Colour colour)
+{
+    g.setColour (colour);
+    const int corner = (int) std::ceil (cornerSize) + 1;
+    const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const int side = 3 * corner;
+    if (w < side || h < side)
+    {
+        g.fillRoundedRectangle (area.toFloat(), cornerSize);
+        return;
+    }
+    // Each corner as in drawFrame: clipped a pixel past its square, drawn as
+    // a small box sharing the corner.
+    for (const auto& [cx, cy] : { std::pair<int, int> { x, y }, { x + w - corner, y }, { x, y + h - corner },
+                                  { x + w - corner, y + h - corner } })
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (cx - 1, cy - 1, corner + 2, corner + 2);
+        g.fillRoundedRectangle (juce::Rectangle<int> (cx == x ? x : x + w - side, cy == y ? y : y + h - side, side,
+                                                      side).toFloat(),
+                                cornerSize);
+    }
+    g.fillRect (area.reduced (0, corner));
+    g.fillRect (x + corner, y, w - 2 * corner, corner);
+    g.fillRect (x + corner, y + h - corner, w - 2 * corner, corner);
+}
+
 void drawPanel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
                 const juce::String& subtitle)
 {
-    g.setColour (ArmColours::panel);
-    g.fillRoundedRectangle (area.toFloat(), 6.0f);
-
-    g.setColour (ArmColours::line);
-    g.drawRoundedRectangle ({ (float) area.getX() + 0.5f, (float) area.getY() + 0.5f,
-                              (float) juce::jmax (area.getWidth() - 1, 0),
-                              (float) juce::jmax (area.getHeight() - 1, 0) },
-                            6.0f, 1.0f);
+    drawFrame (g, area);
 
     if (title.isEmpty())
         return;

@@ -7,3 +7,8 @@
 // through the language layer. An empty title draws the frame alone.
 void drawPanel (juce::Graphics&, juce::Rectangle<int> area, const juce::String& title,
                 const juce::String& subtitle);
+
+// Fills a rounded rectangle with whole-pixel bounds: the same pixels as
+// Graphics::fillRoundedRectangle, but only the corners go through paths, so
+// a large box costs little more than a rectangle, also round opaque children.
+void fillRoundedBox (juce::Graphics&, juce::Rectangle<int> area, float cornerSize, juce::Colour);

@@ -5,6 +5,7 @@
 
 #include "ArmColours.h"
 #include "FerrikProcessor.h"
+#include "PathFill.h"
 #include "Sprak.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ juce::String RingView::badgeText (const sm::SeqPatch& patch) const
     return patch.harda ? sprak::trU ("HÄRDAD") : juce::String();
 }
 
-void RingView::paintPlate (juce::Graphics& g, const sm::SeqPatch& patch)
+void RingView::drawPlate (juce::Graphics& g, const sm::SeqPatch& patch)
 {
     using namespace ArmColours;
     const auto& engine = processor.engine;
@@ -84,9 +85,45 @@ void RingView::paintPlate (juce::Graphics& g, const sm::SeqPatch& patch)
         g.setFont (juce::Font (11.0f));
         g.drawText (sprak::tr (badge), area, juce::Justification::centred, true);
     }
+}
+
+void RingView::paintPlate (juce::Graphics& g, const sm::SeqPatch& patch)
+{
+    const auto& engine = processor.engine;
+    const auto c = centre();
+    const float scale = sprites.scale();
+
+    // The plate is drawn anew only when one of its texts, the view's size or
+    // the pixel scale changes; otherwise its last picture is copied.
+    const int bars = patch.ettan;
+    const auto bar = (long) std::floor (engine.uiBeat.load() * 0.25 + 1e-9);
+    const std::array<int, 9> look { ((engine.uiTranspose.load() + patch.grund) % 12 + 12) % 12,
+                                    patch.skala,
+                                    juce::roundToInt (engine.uiBpm.load()),
+                                    bars < 1 ? 0 : (int) (bars - ((bar % bars) + bars) % bars),
+                                    engine.uiGesture.load(),
+                                    patch.harda ? 1 : 0,
+                                    getWidth(),
+                                    getHeight(),
+                                    juce::roundToInt (scale * 1000.0f) };
+    if (! plateImage.isValid() || look != plateLook)
+    {
+        plateLook = look;
+        // Everything the plate draws lies within 80 of the centre across and
+        // from 70 above it to 50 below.
+        plateX = (int) std::floor ((c.x - 80.0f) * scale);
+        plateY = (int) std::floor ((c.y - 70.0f) * scale);
+        plateImage = juce::Image (juce::Image::ARGB, (int) std::ceil (160.0f * scale) + 2,
+                                  (int) std::ceil (120.0f * scale) + 2, true);
+        juce::Graphics canvas (plateImage);
+        canvas.addTransform (juce::AffineTransform::scale (scale).translated ((float) -plateX, (float) -plateY));
+        drawPlate (canvas, patch);
+    }
+    blendImageRGB (sprites.frame (getWidth(), getHeight()), plateImage, plateX, plateY);
 
     if (! engine.uiPlaying.load())
     {
+        using namespace ArmColours;
         const int h = juce::jmin (getHeight(), 16);
         g.setColour (muted);
         g.setFont (juce::Font (10.5f));

@@ -52,6 +52,10 @@ RingRow::RingRow (FerrikProcessor& p, int s) : processor (p), smith (s)
             onSelect (smith);
     };
     addAndMakeVisible (onButton);
+    // Redrawn at 10 Hz by the content's timer, reused by the frames between;
+    // opaque, as it paints the content's ground in its corners itself.
+    setOpaque (true);
+    setBufferedToImage (true);
 
     // Each chooser explains its choice in its tooltip, from the first
     // selection (the attachment's) on.
@@ -112,10 +116,27 @@ juce::String RingRow::readout() const
            + rates[juce::jlimit (0, rates.size() - 1, ring.takt)];
 }
 
+std::array<int, 6> RingRow::look() const
+{
+    const auto patch = processor.readPatch();
+    const auto& ring = patch.rings[smith];
+    return { sm::rings::effectiveHits (ring.steg, ring.slag, patch.hammare), ring.steg, ring.takt,
+             processor.engine.lastNote[smith].load (std::memory_order_relaxed), ring.on ? 1 : 0, selected ? 1 : 0 };
+}
+
+void RingRow::refresh()
+{
+    if (needsRepaint())
+        repaint();
+}
+
 void RingRow::paint (juce::Graphics& g)
 {
+    paintedLook = look();
+    painted = true;
     using namespace ArmColours;
     const auto lane = ArmColours::lane (smith);
+    g.fillAll (ground);
     g.setColour (selected ? raised : panel);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 5.0f);
     g.setColour (selected ? lane : line);

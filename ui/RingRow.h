@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -51,6 +52,12 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
 
+    // Whether what the row shows (the readout, the last note, on and
+    // selected) has changed since it was last painted; refresh() repaints it
+    // then. The content's timer refreshes the rows at 10 Hz.
+    bool needsRepaint() const { return ! painted || look() != paintedLook; }
+    void refresh();
+
     // "k/n  rate": hits after the hammer macro, steps and the rate's name.
     juce::String readout() const;
     // The last struck note as a name with its octave ("C3" for 60), "-" before any.
@@ -65,8 +72,12 @@ public:
     juce::Rectangle<float> infoArea;
 
 private:
+    std::array<int, 6> look() const;
+
     FerrikProcessor& processor;
     int smith;
+    std::array<int, 6> paintedLook {};
+    bool painted = false;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> onAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> materialAttachment, hammerAttachment;
 

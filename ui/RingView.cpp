@@ -1,6 +1,7 @@
 #include "RingView.h"
 
 #include "ArmColours.h"
+#include "PathFill.h"
 #include "FerrikProcessor.h"
 #include "Rings.h"
 #include "Sprak.h"
@@ -29,23 +30,6 @@ juce::Colour heatColour (float v)
 
 namespace
 {
-// Each channel a sixth of the way towards white.
-juce::Colour paler (juce::Colour c)
-{
-    auto up = [] (juce::uint8 x) { return (juce::uint8) (255 - (255 - x) * 5 / 6); };
-    return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), c.getAlpha());
-}
-
-void fillDot (juce::Graphics& g, juce::Point<float> p, float diameter)
-{
-    g.fillEllipse (p.x - diameter * 0.5f, p.y - diameter * 0.5f, diameter, diameter);
-}
-
-void ringDot (juce::Graphics& g, juce::Point<float> p, float diameter)
-{
-    g.drawEllipse (p.x - diameter * 0.5f, p.y - diameter * 0.5f, diameter, diameter, 1.2f);
-}
-
 // The JUCE X11 peer reports one wheel notch as this much deltaY.
 constexpr float wheelNotch = 50.0f / 256.0f;
 } // namespace
@@ -53,6 +37,7 @@ constexpr float wheelNotch = 50.0f / 256.0f;
 RingView::RingView (FerrikProcessor& p) : processor (p)
 {
     sparks.reserve (maxSparks);
+    setOpaque (true);
 }
 
 RingView::~RingView()
@@ -181,7 +166,7 @@ void RingView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
         processor.setParam (sm::rid (i, "slag"), (float) hits);
 }
 
-void RingView::paint (juce::Graphics& g)
+void RingView::paint (juce::Graphics& out)
 {
     using namespace ArmColours;
     const auto patch = processor.readPatch();
@@ -191,14 +176,28 @@ void RingView::paint (juce::Graphics& g)
     const auto c = centre();
     const float R = outerRadius();
 
+    // The view is drawn into its own opaque frame, in device pixels, and
+    // copied out whole: the large translucent hit polygons, their strokes,
+    // the ring lines and the kept pictures are blended there directly (see
+    // PathFill.h), which is faster than blending into the host's picture.
+    const float scale = out.getInternalContext().getPhysicalPixelScaleFactor();
+    sprites.setScale (scale);
+    auto& frame = sprites.frame (getWidth(), getHeight());
+    juce::Graphics g (frame);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    // The glow and the outer ring's line come with the backdrop: nothing is
+    // drawn between them.
+    const float glow = patch.glod;
+    const auto ringColour = [&patch, this] (int i) {
+        return (i == selected ? line2.brighter (0.35f) : line2).withAlpha (patch.rings[i].on ? 1.0f : 0.5f);
+    };
+    sprites.backdrop (getWidth(), getHeight(),
+                      heatColour (0.35f + 0.5f * glow).withAlpha (0.16f + 0.14f * glow), ringColour (0),
+                      selected == 0 ? 1.6f : 1.0f);
+
     if (R > 0.0f)
     {
-        const float glow = patch.glod;
-        juce::ColourGradient halo (heatColour (0.35f + 0.5f * glow).withAlpha (0.16f + 0.14f * glow), c.x, c.y,
-                                   ground.withAlpha (0.0f), c.x + 1.1f * R, c.y, true);
-        g.setGradientFill (halo);
-        g.fillEllipse (c.x - 1.15f * R, c.y - 1.15f * R, 2.3f * R, 2.3f * R);
-
         for (int i = 0; i < 4; ++i)
         {
             const auto& ring = patch.rings[i];
@@ -208,8 +207,11 @@ void RingView::paint (juce::Graphics& g)
             const auto lane = ArmColours::lane (i);
             const float radius = R * ringRadius (i);
 
-            g.setColour ((isSelected ? line2.brighter (0.35f) : line2).withAlpha (on ? 1.0f : 0.5f));
-            g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, isSelected ? 1.6f : 1.0f);
+            if (i > 0)
+            {
+                const juce::Rectangle<float> circle (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
+                fillEdgeTableRGB (frame, sprites.ringLine (i, circle, isSelected ? 1.6f : 1.0f), ringColour (i));
+            }
 
             // The whole cycle the playhead is in, with that cycle's period.
             const int n = juce::jlimit (1, 16, ring.steg);
@@ -220,82 +222,129 @@ void RingView::paint (juce::Graphics& g)
             paintedStep[i] = cur;
 
             sm::rings::StepInfo steps[16];
-            juce::Path polygon;
+            juce::Point<float> at[16];
+            juce::Point<float> corners[16];
             int sounding = 0;
             for (int m = 0; m < n; ++m)
             {
                 steps[m] = sm::rings::info (i, base + m, period, patch);
+                at[m] = stepPosition (i, m, n);
                 if (! (steps[m].hit && steps[m].plays))
                     continue;
-                const auto p = stepPosition (i, m, n);
-                if (sounding++ == 0)
-                    polygon.startNewSubPath (p);
-                else
-                    polygon.lineTo (p);
+                corners[sounding++] = at[m];
             }
             if (sounding >= 2)
             {
                 if (sounding >= 3)
                 {
-                    polygon.closeSubPath();
-                    g.setColour (lane.withAlpha (0.12f * f + (on ? 0.06f : 0.02f)));
-                    g.fillPath (polygon);
+                    fillEdgeTableRGB (frame, sprites.polygon (i, corners, sounding),
+                                      lane.withAlpha (0.12f * f + (on ? 0.06f : 0.02f)));
                 }
-                g.setColour (lane.withAlpha (on ? 0.45f + 0.4f * f : 0.15f));
-                g.strokePath (polygon, juce::PathStrokeType (1.2f + 1.2f * f));
+                fillEdgeTableRGB (frame, sprites.stroke (i, corners, sounding, 1.2f + 1.2f * f),
+                                  lane.withAlpha (on ? 0.45f + 0.4f * f : 0.15f));
             }
 
             for (int m = 0; m < n; ++m)
             {
-                const auto p = stepPosition (i, m, n);
+                const auto p = at[m];
                 const auto& r = steps[m];
                 if (on && m == cur)
                 {
+                    // The lit playhead changes with the flash: drawn directly.
                     const float s = 9.0f + 5.0f * f;
                     if (r.hit && r.plays)
                     {
                         g.setColour (heatColour (0.7f + 0.3f * f).withAlpha (0.35f * f));
-                        fillDot (g, p, 3.2f * s);
+                        RingSprites::fillDot (g, p, 3.2f * s);
                         g.setColour (heatColour (0.75f + 0.25f * f));
-                        fillDot (g, p, s);
+                        RingSprites::fillDot (g, p, s);
                     }
                     else if (r.hit)
                     {
                         g.setColour (lane.withAlpha (0.6f));
-                        ringDot (g, p, s);
+                        RingSprites::ringDot (g, p, s, 1.2f);
                     }
                     else
                     {
                         g.setColour (text.withAlpha (0.8f));
-                        fillDot (g, p, 5.0f);
+                        RingSprites::fillDot (g, p, 5.0f);
                     }
+                    continue;
                 }
-                else if (r.hit && r.plays && on)
-                {
-                    g.setColour (lane);
-                    fillDot (g, p, 9.0f);
-                }
-                else if (r.hit)
-                {
-                    g.setColour (lane.withAlpha (on ? 0.6f : 0.25f));
-                    ringDot (g, p, 9.0f);
-                }
-                else
-                {
-                    g.setColour (paler (line2).withAlpha (on ? 1.0f : 0.4f));
-                    fillDot (g, p, 3.0f);
-                }
+                const auto kind = r.hit && r.plays && on ? RingSprites::soundingHit
+                                  : r.hit               ? (on ? RingSprites::silentHit : RingSprites::hitOfIdleSmith)
+                                  : on                  ? RingSprites::restOn
+                                                        : RingSprites::restOff;
+                sprites.mark (i, m, p, kind, lane);
             }
         }
     }
 
     for (const auto& s : sparks)
-    {
-        const float t = s.age / s.life;
-        const float v = 1.0f - t;
-        g.setColour (heatColour (v).withAlpha (juce::jlimit (0.0f, 1.0f, v)));
-        fillDot (g, { s.x, s.y }, 2.6f * (1.0f - 0.6f * t));
-    }
+        sprites.spark ({ s.x, s.y }, s.age / s.life);
 
     paintPlate (g, patch);
+    copyFrame (out, frame);
+}
+
+void RingView::copyFrame (juce::Graphics& out, const juce::Image& frame)
+{
+    out.setColour (juce::Colours::black);
+    const float R = outerRadius();
+    if (sprites.scale() != 1.0f || R <= 0.0f || ! processor.engine.uiPlaying.load())
+    {
+        out.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / sprites.scale()));
+        return;
+    }
+
+    // Past the glow (1.1 R) and the outer ring's lit step (R + 22.4) the
+    // frame holds the panel's colour alone, sparks apart. Bands of rows with
+    // no spark there copy only the circle's span and fill the rest.
+    constexpr int bandRows = 16;
+    const auto c = centre();
+    const float reach = juce::jmax (1.1f * R, R + 23.0f) + 2.0f;
+    const int width = frame.getWidth(), height = frame.getHeight();
+    const int bands = (height + bandRows - 1) / bandRows;
+    std::array<int, 64> left {}, right {};
+    if (bands > (int) left.size())
+    {
+        out.drawImageTransformed (frame, {});
+        return;
+    }
+    for (int b = 0; b < bands; ++b)
+    {
+        const float top = (float) (b * bandRows), bottom = (float) juce::jmin (height, (b + 1) * bandRows);
+        const float dy = c.y >= top && c.y <= bottom ? 0.0f : juce::jmin (std::abs (top - c.y), std::abs (bottom - c.y));
+        const float half = dy < reach ? std::sqrt (reach * reach - dy * dy) : 0.0f;
+        left[(size_t) b] = half > 0.0f ? juce::jlimit (0, width, (int) std::floor (c.x - half)) : 0;
+        right[(size_t) b] = half > 0.0f ? juce::jlimit (0, width, (int) std::ceil (c.x + half)) : 0;
+    }
+    // A spark's picture reaches 1.3 + 1 pixels round its centre's pixel.
+    for (const auto& s : sparks)
+    {
+        const int x0 = (int) std::floor (s.x) - 3, x1 = (int) std::floor (s.x) + 4;
+        const int y0 = (int) std::floor (s.y) - 3, y1 = (int) std::floor (s.y) + 4;
+        if (y1 < 0 || y0 >= height || x1 < 0 || x0 >= width)
+            continue;
+        for (int b = juce::jmax (0, y0 / bandRows); b <= juce::jmin (bands - 1, y1 / bandRows); ++b)
+            if (x0 < left[(size_t) b] || x1 >= right[(size_t) b])
+            {
+                left[(size_t) b] = 0;
+                right[(size_t) b] = width;
+            }
+    }
+    for (int b = 0; b < bands; ++b)
+    {
+        const juce::Rectangle<int> band (0, b * bandRows, width, juce::jmin (bandRows, height - b * bandRows));
+        const auto span = band.withLeft (left[(size_t) b]).withRight (juce::jmax (left[(size_t) b], right[(size_t) b]));
+        if (! span.isEmpty())
+            out.drawImageAt (frame.getClippedImage (span), span.getX(), span.getY());
+        if (span.getWidth() < width)
+        {
+            out.setColour (ArmColours::panel);
+            out.fillRect (band.withRight (span.getX()));
+            out.fillRect (band.withLeft (span.getRight()));
+            out.setColour (juce::Colours::black);
+        }
+    }
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Patch.h"
+#include "RingSprites.h"
 #include "Spark.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 
 class FerrikProcessor;
@@ -20,7 +22,8 @@ juce::Colour heatColour (float v);
 // in the centre the key, tempo, countdown to the one and a held gesture.
 // A click on a ring selects that smith, a drag around the centre turns its
 // pattern, the wheel adds or removes hits. Everything is read afresh on each
-// paint; the content's timer feeds the flashes and sparks.
+// paint; the content's timer feeds the flashes and sparks. The view is opaque:
+// it paints the ring panel's colour under its rings itself.
 class RingView : public juce::Component, public juce::SettableTooltipClient
 {
 public:
@@ -63,6 +66,8 @@ private:
     double turnsOf (juce::Point<float> p) const;
     void endDrag();
     void paintPlate (juce::Graphics&, const sm::SeqPatch&);
+    void copyFrame (juce::Graphics&, const juce::Image& frame);
+    void drawPlate (juce::Graphics&, const sm::SeqPatch&);
     juce::String keyText (const sm::SeqPatch&) const;
     juce::String countdownText (const sm::SeqPatch&) const;
     juce::String badgeText (const sm::SeqPatch&) const;
@@ -71,6 +76,13 @@ private:
     juce::RangedAudioParameter* dragParam = nullptr;
     float wheelTravel = 0.0f;
     int wheelSmith = -1;
+
+    // Pictures reused between frames: the backdrop, resting marks and sparks,
+    // and the centre plate with what decided its look when it was drawn.
+    RingSprites sprites;
+    juce::Image plateImage;
+    int plateX = 0, plateY = 0;
+    std::array<int, 9> plateLook {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RingView)
 };

@@ -36,6 +36,7 @@ SmedEditor::SmedEditor (FerrikProcessor& p) : processor (p)
     for (size_t k = 0; k < knobs.size(); ++k)
     {
         knobs[k].slider.setTooltip (trU (tips[k]));
+        knobs[k].setBackground (ArmColours::panel);
         addAndMakeVisible (knobs[k]);
     }
 
@@ -45,6 +46,10 @@ SmedEditor::SmedEditor (FerrikProcessor& p) : processor (p)
         processor.randomiseRing (smith);
     };
     addAndMakeVisible (smithDie);
+    // Redrawn at 10 Hz by the content's timer, reused by the frames between;
+    // opaque, as it paints the content's ground in its corners itself.
+    setOpaque (true);
+    setBufferedToImage (true);
 
     select (0);
 }
@@ -102,9 +107,24 @@ void SmedEditor::resized()
     }
 }
 
+std::array<int, 3> SmedEditor::look() const
+{
+    const auto patch = processor.readPatch();
+    return { smith, patch.rings[smith].mat, patch.rings[smith].ham };
+}
+
+void SmedEditor::refresh()
+{
+    if (needsRepaint())
+        repaint();
+}
+
 void SmedEditor::paint (juce::Graphics& g)
 {
+    paintedLook = look();
+    painted = true;
     using namespace ArmColours;
+    g.fillAll (ground);
     drawPanel (g, getLocalBounds(), {}, {});
 
     const auto patch = processor.readPatch();

@@ -26,6 +26,12 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // Whether the panel's heading (smith, material, hammer) has changed since
+    // it was last painted; refresh() repaints it then. The content's timer
+    // refreshes the panel at 10 Hz.
+    bool needsRepaint() const { return ! painted || look() != paintedLook; }
+    void refresh();
+
     using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
     juce::ComboBox rateBox, teamBox;
@@ -33,8 +39,12 @@ public:
     DiceButton smithDie;
 
 private:
+    std::array<int, 3> look() const;
+
     FerrikProcessor& processor;
     int smith = 0;
+    std::array<int, 3> paintedLook {};
+    bool painted = false;
     std::unique_ptr<ComboAttachment> rateAttachment, teamAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SmedEditor)

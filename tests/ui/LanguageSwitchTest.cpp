@@ -82,6 +82,7 @@ TEST_F (EditorTest, SwedishCaptionsPaintInEnglish)
         reference.slider.setColour (juce::Slider::rotarySliderFillColourId,
                                     knob.slider.findColour (juce::Slider::rotarySliderFillColourId));
         reference.slider.textFromValueFunction = knob.slider.textFromValueFunction;
+        reference.setBackground (knob.getBackground());
         reference.setBounds (knob.getBounds());
         EXPECT_TRUE (samePixels (paintOf (knob), paintOf (reference))) << english;
 

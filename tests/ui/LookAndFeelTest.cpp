@@ -158,3 +158,94 @@ TEST (Knob, ShortKnobLeavesItsSliderNoHeight)
     knob.setBounds (0, 0, 78, 122);
     EXPECT_EQ (knob.slider.getBounds(), juce::Rectangle<int> (0, 0, 78, 96));
 }
+
+TEST (DrawPanel, FrameMatchesTheWholeRoundedPaths)
+{
+    // The frame is filled in rectangles with only its corners drawn as
+    // paths: pixel for pixel it must be the rounded fill and outline, at any
+    // size, also one too small to split, and over a clip with holes. (A
+    // frame cut by the picture's edge is not compared: there the whole path
+    // leaves its last pixel a shade lighter, the rectangles do not.)
+    const juce::Rectangle<int> areas[] { { 3, 5, 170, 90 }, { 0, 0, 190, 110 }, { 10, 7, 15, 40 }, { 40, 30, 9, 9 } };
+    for (const auto& area : areas)
+    {
+        for (const bool holes : { false, true })
+        {
+            auto paint = [&area, holes] (bool whole) {
+                juce::Image image (juce::Image::ARGB, 200, 120, true);
+                juce::Graphics g (image);
+                g.fillAll (ArmColours::ground);
+                if (holes)
+                    g.excludeClipRegion ({ 50, 20, 30, 60 });
+                if (whole)
+                {
+                    g.setColour (ArmColours::panel);
+                    g.fillRoundedRectangle (area.toFloat(), 6.0f);
+                    g.setColour (ArmColours::line);
+                    g.drawRoundedRectangle ({ (float) area.getX() + 0.5f, (float) area.getY() + 0.5f,
+                                              (float) area.getWidth() - 1.0f, (float) area.getHeight() - 1.0f },
+                                            6.0f, 1.0f);
+                }
+                else
+                {
+                    drawPanel (g, area, {}, {});
+                }
+                return image;
+            };
+            const auto expected = paint (true), actual = paint (false);
+            int differing = 0;
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 200; ++x)
+                    differing += expected.getPixelAt (x, y) != actual.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0) << area.toString() << (holes ? " with holes" : "");
+        }
+    }
+}
+
+TEST (Knob, BackgroundMakesItOpaqueOnItsSurface)
+{
+    Knob plain, onPanel;
+    onPanel.setBackground (ArmColours::panel);
+    for (auto* knob : { &plain, &onPanel })
+        knob->setBounds (0, 0, 78, 122);
+    EXPECT_FALSE (plain.isOpaque());
+    EXPECT_TRUE (onPanel.isOpaque());
+    EXPECT_EQ (onPanel.getBackground(), ArmColours::panel);
+
+    // The corner lies outside the dial and the texts.
+    const auto plainPicture = plain.createComponentSnapshot (plain.getLocalBounds());
+    const auto panelPicture = onPanel.createComponentSnapshot (onPanel.getLocalBounds());
+    EXPECT_EQ (plainPicture.getPixelAt (1, 1).getAlpha(), 0);
+    EXPECT_EQ (panelPicture.getPixelAt (1, 1), ArmColours::panel);
+    EXPECT_EQ (panelPicture.getPixelAt (1, 120), ArmColours::panel);
+}
+
+TEST (DrawPanel, RoundedBoxMatchesTheWholeRoundedFill)
+{
+    const juce::Rectangle<int> areas[] { { 12, 9, 130, 104 }, { 40, 30, 9, 30 } };
+    for (const auto& area : areas)
+    {
+        auto paint = [&area] (bool whole) {
+            juce::Image image (juce::Image::ARGB, 200, 120, true);
+            juce::Graphics g (image);
+            g.fillAll (ArmColours::panel);
+            g.excludeClipRegion ({ 60, 40, 20, 20 });
+            if (whole)
+            {
+                g.setColour (ArmColours::raised);
+                g.fillRoundedRectangle (area.toFloat(), 5.0f);
+            }
+            else
+            {
+                fillRoundedBox (g, area, 5.0f, ArmColours::raised);
+            }
+            return image;
+        };
+        const auto expected = paint (true), actual = paint (false);
+        int differing = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x)
+                differing += expected.getPixelAt (x, y) != actual.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << area.toString();
+    }
+}

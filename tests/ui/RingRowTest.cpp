@@ -113,3 +113,46 @@ TEST (DiceButton, PipsOfFacesOneFourAndSix)
         }
     }
 }
+
+TEST_F (RingRowTest, RefreshRepaintsOnlyWhatShowsSomethingNew)
+{
+    // Each change below alters what the row or the smith panel shows, so
+    // after it they must ask for a repaint; painted again, they are current.
+    auto& row = *content().rows[1];
+    auto& panel = content().smedEditor;
+    paintOf (row);
+    paintOf (panel);
+    EXPECT_FALSE (row.needsRepaint());
+    EXPECT_FALSE (panel.needsRepaint());
+
+    const std::function<void()> rowChanges[] {
+        [this] { processor.engine.lastNote[1].store (processor.engine.lastNote[1].load() + 7); },
+        [this] { processor.setParam ("r2_slag", pv (processor.apvts, "r2_slag") + 1.0f); },
+        [this] { processor.setParam ("r2_steg", pv (processor.apvts, "r2_steg") - 1.0f); },
+        [this] { processor.setParam ("r2_takt", pv (processor.apvts, "r2_takt") + 1.0f); },
+        [this] { processor.setParam ("hammare", 1.0f); },
+        [this] { processor.setParam ("r2_on", pv (processor.apvts, "r2_on") > 0.5f ? 0.0f : 1.0f); },
+        [this] { content().selectSmith (1); },
+    };
+    for (size_t k = 0; k < std::size (rowChanges); ++k)
+    {
+        rowChanges[k]();
+        EXPECT_TRUE (row.needsRepaint()) << "row change " << k;
+        paintOf (row);
+        EXPECT_FALSE (row.needsRepaint()) << "row change " << k;
+    }
+
+    paintOf (panel);
+    const std::function<void()> panelChanges[] {
+        [this] { processor.setParam ("r2_mat", pv (processor.apvts, "r2_mat") + 1.0f); },
+        [this] { processor.setParam ("r2_ham", pv (processor.apvts, "r2_ham") + 1.0f); },
+        [this] { content().selectSmith (2); },
+    };
+    for (size_t k = 0; k < std::size (panelChanges); ++k)
+    {
+        panelChanges[k]();
+        EXPECT_TRUE (panel.needsRepaint()) << "panel change " << k;
+        paintOf (panel);
+        EXPECT_FALSE (panel.needsRepaint()) << "panel change " << k;
+    }
+}
