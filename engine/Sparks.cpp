@@ -86,15 +86,11 @@ void Sparks::process (float& L, float& R)
 int Sparks::drawsIn (int n) const
 {
     int draws = 0;
-    for (int k = 0, seen = 0; k < capacity && seen < activeCount; ++k)
-    {
-        const SparkPing& p = pings[k];
-        if (! p.active)
-            continue;
-        ++seen;
-        if (p.delay < n)
+    if (activeCount == 0)
+        return 0;
+    for (const auto& p : pings)
+        if (p.active && p.delay < n)
             draws += std::min (n - p.delay, std::max (1, p.length - p.pos));
-    }
     return draws;
 }
 

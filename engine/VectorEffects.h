@@ -148,12 +148,11 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
     int spanCount = 0;
     int count[maxRun];
     __builtin_memset (count, 0, sizeof (int) * (size_t) n);
-    for (int k = 0, seen = 0; k < Sparks::capacity && seen < sp.activeCount; ++k)
+    for (int k = 0; k < Sparks::capacity; ++k)
     {
         SparkPing& p = sp.pings[k];
         if (! p.active)
             continue;
-        ++seen;
         if (p.delay >= n)
         {
             p.delay -= n;
