@@ -20,8 +20,12 @@ TEST_F (EditorTest, ClickOnTheTitleOpensTheCardAndAClickOnTheCardClosesIt)
     c.mouseDown (clickAt (c, 20, 20));
     ASSERT_TRUE (about.isVisible());
     for (auto* child : c.getChildren()) // in front of all but the tooltip window
+    {
         if (child != &about && ! child->isAlwaysOnTop())
+        {
             EXPECT_LT (c.getIndexOfChildComponent (child), c.getIndexOfChildComponent (&about));
+        }
+    }
     about.mouseDown (clickAt (about, 600, 400));
     EXPECT_FALSE (about.isVisible());
 }
