@@ -14,7 +14,9 @@ constexpr int blockBytes = 3 * blockPixels;
 
 // 16-bit arithmetic throughout (255 × 256 fits), so it vectorises on SSE2;
 // GCC also builds an AVX2 version, chosen at load time where the CPU has it.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+// Not under ThreadSanitizer: the loader runs the chooser before the
+// sanitizer's runtime is up, and the instrumented chooser crashes.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__SANITIZE_THREAD__)
 __attribute__ ((target_clones ("avx2", "default")))
 #endif
 void blendBlocks (juce::uint8* __restrict d, const juce::uint8* __restrict pattern, juce::uint16 inverse, int blocks)
