@@ -32,6 +32,22 @@ struct SpriteCanvas
 
     std::unique_ptr<juce::Graphics> g;
 };
+
+// The points joined by straight lines, closed back to the first if asked.
+juce::Path polygonPath (const juce::Point<float>* points, int count, bool closed)
+{
+    juce::Path path;
+    for (int k = 0; k < count; ++k)
+    {
+        if (k == 0)
+            path.startNewSubPath (points[k]);
+        else
+            path.lineTo (points[k]);
+    }
+    if (closed)
+        path.closeSubPath();
+    return path;
+}
 } // namespace
 
 void RingSprites::fillDot (juce::Graphics& g, juce::Point<float> p, float diameter)
@@ -213,15 +229,7 @@ const juce::EdgeTable& RingSprites::polygon (int ring, const juce::Point<float>*
     count = juce::jlimit (0, (int) shape.points.size(), count);
     if (shape.table == nullptr || shape.count != count || ! std::equal (points, points + count, shape.points.begin()))
     {
-        juce::Path path;
-        for (int k = 0; k < count; ++k)
-        {
-            if (k == 0)
-                path.startNewSubPath (points[k]);
-            else
-                path.lineTo (points[k]);
-        }
-        path.closeSubPath();
+        const auto path = polygonPath (points, count, true);
         shape.table = std::make_unique<juce::EdgeTable> (frameImage.getBounds(), path,
                                                          juce::AffineTransform::scale (pixelScale));
         std::copy (points, points + count, shape.points.begin());
@@ -246,16 +254,7 @@ const juce::EdgeTable& RingSprites::stroke (int ring, const juce::Point<float>* 
             return *entry.table;
 
     // As Graphics::strokePath outlines a path before filling it.
-    juce::Path path;
-    for (int k = 0; k < count; ++k)
-    {
-        if (k == 0)
-            path.startNewSubPath (points[k]);
-        else
-            path.lineTo (points[k]);
-    }
-    if (count >= 3)
-        path.closeSubPath();
+    const auto path = polygonPath (points, count, count >= 3);
     juce::Path outline;
     juce::PathStrokeType (width).createStrokedPath (outline, path, {}, pixelScale);
     auto& entry = cache.widths[(size_t) cache.next];

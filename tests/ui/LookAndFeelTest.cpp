@@ -2,6 +2,7 @@
 #include "ArmLnF.h"
 #include "Knob.h"
 #include "Panel.h"
+#include "Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -193,11 +194,7 @@ TEST (DrawPanel, FrameMatchesTheWholeRoundedPaths)
                 return image;
             };
             const auto expected = paint (true), actual = paint (false);
-            int differing = 0;
-            for (int y = 0; y < 120; ++y)
-                for (int x = 0; x < 200; ++x)
-                    differing += expected.getPixelAt (x, y) != actual.getPixelAt (x, y) ? 1 : 0;
-            EXPECT_EQ (differing, 0) << area.toString() << (holes ? " with holes" : "");
+            EXPECT_EQ (differingPixels (expected, actual), 0) << area.toString() << (holes ? " with holes" : "");
         }
     }
 }
@@ -242,10 +239,6 @@ TEST (DrawPanel, RoundedBoxMatchesTheWholeRoundedFill)
             return image;
         };
         const auto expected = paint (true), actual = paint (false);
-        int differing = 0;
-        for (int y = 0; y < 120; ++y)
-            for (int x = 0; x < 200; ++x)
-                differing += expected.getPixelAt (x, y) != actual.getPixelAt (x, y) ? 1 : 0;
-        EXPECT_EQ (differing, 0) << area.toString();
+        EXPECT_EQ (differingPixels (expected, actual), 0) << area.toString();
     }
 }

@@ -1,4 +1,5 @@
 #include "PathFill.h"
+#include "Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@ juce::Image backdrop (int w, int h)
     return image;
 }
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
 } // namespace
 
 // The fast fill must leave exactly the pixels JUCE's renderer leaves: long
