@@ -1,20 +1,12 @@
 #include "FerrikProcessor.h"
 #include "Presets.h"
 #include "Tables.h"
+#include "../support/GestureCounter.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// Counts the host-visible gestures a processor sends.
-struct GestureCounter : juce::AudioProcessorListener
-{
-    std::map<int, int> begins, ends;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
-};
 
 std::vector<float> allValues (FerrikProcessor& p)
 {

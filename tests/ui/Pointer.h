@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "../support/GestureCounter.h"
 
-#include <map>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // A left-button mouse event at pos on a component whose press began at down
 // (as a drag delivers it).
@@ -19,12 +19,3 @@ inline juce::MouseEvent pointerAt (juce::Component& c, juce::Point<float> pos)
     return pointerAt (c, pos, pos);
 }
 
-// Counts the host-visible gestures per parameter index.
-struct GestureCounter : juce::AudioProcessorListener
-{
-    std::map<int, int> begins, ends;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
-};
