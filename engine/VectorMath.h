@@ -27,6 +27,8 @@ constexpr float twoPi = 6.28318530717959f;
 
 inline int imin (int a, int b) { return a < b ? a : b; }
 
+inline int imax (int a, int b) { return a > b ? a : b; }
+
 inline int roundUp8 (int n) { return (n + 7) & ~7; }
 
 // The xorshift generator of the voices and the sparks, as a uniform in [0, 1).
