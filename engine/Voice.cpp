@@ -18,6 +18,10 @@ constexpr float twoPi = 6.28318530717959f;
 
 std::uint32_t mix (std::uint32_t x) { return lowbias32 (x * 0x2c9277b5u + 0xac564b05u); }
 
+// k^1.15 for the chord's partials k = 1..5, made once.
+const float partialFall[] = { 0.0f, std::pow (1.0f, 1.15f), std::pow (2.0f, 1.15f), std::pow (3.0f, 1.15f),
+                              std::pow (4.0f, 1.15f), std::pow (5.0f, 1.15f) };
+
 // Per-sample factor of a resonator that falls by 60 dB in t seconds.
 float ringFactor (float t, float sampleRate) { return std::exp (-6.9078f / (t * sampleRate)); }
 } // namespace
@@ -151,7 +155,7 @@ void Voice::buildModes (float f0)
                 const float f = f0 * r * d;
                 if (f < 20.0f || f > nyq)
                     continue;
-                addMode (r * d, r, w / std::pow (fk, 1.15f), t0 / (1.0f + 0.35f * (fk - 1.0f)), offset);
+                addMode (r * d, r, w / partialFall[k], t0 / (1.0f + 0.35f * (fk - 1.0f)), offset);
             }
         }
     }
