@@ -51,21 +51,23 @@ void excite (const Voice& v, const ExciteRun& e)
 {
     const v8 lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
     const float len = (float) v.excLen;
+    const float perLen = 1.0f / len;
+    const float perSecond = 1.0f / v.sampleRate;
     const float vel = v.velocity;
     for (int j = 0; j < e.n; j += 8)
     {
         const i8 posI = (i8 {} + (e.pos + j)) + __builtin_convertvector (lane, i8);
         const v8 pos = __builtin_convertvector (posI, v8);
-        const v8 ph = pos / len;
+        const v8 ph = pos * perLen;
         v8 shape {}, gain {};
         switch (v.hammer)
         {
             case Ham::hard:
-                shape = 40.0f * (1.0f - cos8 (twoPi * ph)) / len;
+                shape = (40.0f * perLen) * (1.0f - cos8 (twoPi * ph));
                 gain = 0.25f * (1.0f - ph);
                 break;
             case Ham::mjuk:
-                shape = 40.0f * 1.5708f * sin8 (pi * ph) / len;
+                shape = (40.0f * 1.5708f * perLen) * sin8 (pi * ph);
                 break;
             case Ham::gnista:
                 shape = select8 (posI <= 5, splat8 (0.8f), v8 {});
@@ -73,9 +75,12 @@ void excite (const Voice& v, const ExciteRun& e)
                 break;
             default:
             {
-                const v8 t = pos / v.sampleRate;
-                const v8 env = min8 (t / 0.04f, splat8 (1.0f))
-                             * select8 (t > v.hold, exp8 (-(t - v.hold) / 0.05f), splat8 (1.0f));
+                // Rises over 40 ms, holds, then dies away over 50 ms.
+                const v8 t = pos * perSecond;
+                v8 env = min8 (t * 25.0f, splat8 (1.0f));
+                const i8 fading = t > v.hold;
+                if (any8 (fading))
+                    env = env * select8 (fading, exp8 ((v.hold - t) * 20.0f), splat8 (1.0f));
                 gain = 0.06f * env;
                 break;
             }
