@@ -34,6 +34,20 @@ void clearMix (VoiceMix& mix, int n)
 
 void finishMix (VoiceMix&, int) {}
 
+// The mode gains of a struck voice: the row's weight tilted by brightness,
+// shaped by where the hammer lands, and panned by constant power.
+void modeGains (const ModeGainRun& g)
+{
+    for (int m = 0; m < g.count; ++m)
+    {
+        g.inGain[m] = g.weight[m] * std::pow (std::max (0.5f, g.rowRatio[m]), -g.tilt)
+                    * (0.55f + 0.45f * std::fabs (std::sin ((float) (m + 1) * pi * g.spread)));
+        const float p = std::clamp (g.pan + g.panOffset[m], -1.0f, 1.0f);
+        g.gainL[m] = std::sqrt ((1.0f - p) / 2.0f);
+        g.gainR[m] = std::sqrt ((1.0f + p) / 2.0f);
+    }
+}
+
 // The hammer's shape, as Voice::excitation computes it.
 void excite (const Voice& v, const ExciteRun& e)
 {
@@ -228,6 +242,6 @@ void effects (const EffectRun& fx, VoiceMix& mix, int n)
 }
 } // namespace
 
-const Kernels baselineKernels = { "baseline (SSE2)", false, clearMix, finishMix, excite, modes, effects };
+const Kernels baselineKernels = { "baseline (SSE2)", false, clearMix, finishMix, excite, modeGains, modes, effects };
 
 } // namespace sm

@@ -265,7 +265,7 @@ void Engine::playKey (const MidiEv& ev, const SeqPatch& patch)
     const int smith = std::clamp (patch.spel, 0, 3);
     VoiceStart s = strikeFor (smith, (float) ev.note, std::clamp (ev.velocity, 0.3f, 1.0f), patch);
     s.keyboard = true;
-    voices[firstKeyVoice + keyVoiceNext].start (s, patch);
+    voices[firstKeyVoice + keyVoiceNext].start (s, patch, *kernels);
     keyVoiceNext = (keyVoiceNext + 1) % 8;
     flash[smith] = 1.0f;
 }
@@ -404,7 +404,7 @@ void Engine::hitRing (int smith, float note, float velocity, int loopPos,
     VoiceStart s = strikeFor (smith, note, velocity, patch);
     s.stepSamples = stepSamples;
     s.glide = glide;
-    voices[v].start (s, patch);
+    voices[v].start (s, patch, *kernels);
 
     flash[smith] = std::max (flash[smith], velocity);
     hitCount[smith].fetch_add (1);

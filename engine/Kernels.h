@@ -87,6 +87,24 @@ struct ExciteRun
     float* noiseGain = nullptr;
 };
 
+// What decides the gains of a voice's modes [0, count) when it is struck:
+// per mode the ratio of its row (or partial), its weight and its pan
+// offset; per voice the brightness tilt, where the hammer lands (spread)
+// and the pan. Gives each mode's input gain and its left and right gains.
+struct ModeGainRun
+{
+    int count = 0;
+    const float* rowRatio = nullptr;
+    const float* weight = nullptr;
+    const float* panOffset = nullptr;
+    float tilt = 0.0f;
+    float spread = 0.0f;
+    float pan = 0.0f;
+    float* inGain = nullptr;
+    float* gainL = nullptr;
+    float* gainR = nullptr;
+};
+
 // The effect chain over one run, after the voices: strings (when sympati
 // is above 0.001), sub, sparks, hearth, echo, room, then volume and limiter
 // into the output; glow and volume hold the smoothed values per sample.
@@ -116,6 +134,7 @@ struct Kernels
     void (*clearMix) (VoiceMix&, int n);
     void (*finishMix) (VoiceMix&, int n);
     void (*excite) (const Voice&, const ExciteRun&);
+    void (*modeGains) (const ModeGainRun&);
     void (*modes) (Voice&, const ModeRun&, VoiceMix&);
     void (*effects) (const EffectRun&, VoiceMix&, int n);   // on mix.L and mix.R
 };

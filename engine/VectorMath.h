@@ -103,6 +103,31 @@ inline v8 exp8 (v8 x)
     return p * (v8) e;
 }
 
+// Natural logarithm of positive normal numbers: x = m 2^e with m in
+// [sqrt(1/2), sqrt(2)), log x = log m + e log 2 (log 2 in two parts).
+inline v8 log8 (v8 x)
+{
+    const i8 bits = (i8) x;
+    i8 e = ((bits >> 23) & 0xff) - 126;
+    v8 m = (v8) ((bits & 0x807fffff) | 0x3f000000);   // in [0.5, 1)
+    const i8 low = m < 0.707106781186547524f;
+    e = e + low;   // a true lane is -1
+    m = select8 (low, m + m, m) - 1.0f;
+    const v8 z = m * m;
+    v8 y = splat8 (7.0376836292e-2f);
+    y = y * m - 1.1514610310e-1f;
+    y = y * m + 1.1676998740e-1f;
+    y = y * m - 1.2420140846e-1f;
+    y = y * m + 1.4249322787e-1f;
+    y = y * m - 1.6668057665e-1f;
+    y = y * m + 2.0000714765e-1f;
+    y = y * m - 2.4999993993e-1f;
+    y = y * m + 3.3333331174e-1f;
+    const v8 fe = __builtin_convertvector (e, v8);
+    y = y * m * z + fe * -2.12194440e-4f - 0.5f * z;
+    return m + y + fe * 0.693359375f;
+}
+
 // sin and cos together for |x| < 8192: reduced by pi/4 in three parts.
 inline void sincos8 (v8 x, v8& sine, v8& cosine)
 {

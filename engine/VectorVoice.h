@@ -94,6 +94,27 @@ void excite (const Voice& v, const ExciteRun& e)
     }
 }
 
+// The mode gains of a struck voice, as the baseline's modeGains, eight
+// modes at a time, with x^-tilt as exp (-tilt log x). The inputs are read
+// in whole groups of eight (their arrays are modeSlots long); slots past
+// count get zero gains.
+void modeGains (const ModeGainRun& g)
+{
+    const v8 lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
+    for (int m = 0; m < g.count; m += 8)
+    {
+        const i8 used = __builtin_convertvector (lane, i8) < g.count - m;
+        const v8 row = max8 (load8 (g.rowRatio + m), splat8 (0.5f));
+        v8 sine, cosine;
+        sincos8 ((lane + (float) (m + 1)) * pi * g.spread, sine, cosine);
+        const v8 in = load8 (g.weight + m) * exp8 (-g.tilt * log8 (row)) * (0.55f + 0.45f * abs8 (sine));
+        const v8 p = min8 (max8 (g.pan + load8 (g.panOffset + m), splat8 (-1.0f)), splat8 (1.0f));
+        store8 (g.inGain + m, select8 (used, in, v8 {}));
+        store8 (g.gainL + m, select8 (used, (v8) _mm256_sqrt_ps ((__m256) ((1.0f - p) / 2.0f)), v8 {}));
+        store8 (g.gainR + m, select8 (used, (v8) _mm256_sqrt_ps ((__m256) ((1.0f + p) / 2.0f)), v8 {}));
+    }
+}
+
 // The hammer's noise as the mode kernel draws it from the voice's generator:
 // w = 2u - 1 for the hard hammer, w - f for the spark hammer and f for the
 // bellows, where f follows w through a one-pole low-pass (k 0.15 and 0.2).

@@ -41,7 +41,7 @@ void Voice::makeIdle()
     sampleRate = rate;
 }
 
-void Voice::start (const VoiceStart& s, const SeqPatch& patch)
+void Voice::start (const VoiceStart& s, const SeqPatch& patch, const Kernels& kernels)
 {
     const RingPatch& ring = patch.rings[s.smith];
     const float g = s.glow - 0.5f;
@@ -77,7 +77,7 @@ void Voice::start (const VoiceStart& s, const SeqPatch& patch)
     }
     else
     {
-        buildModes (f);
+        buildModes (f, kernels);
         freq = targetFreq = f;
         glideRate = 0.0f;
     }
@@ -100,7 +100,7 @@ void Voice::start (const VoiceStart& s, const SeqPatch& patch)
     silentRun = 0;
 }
 
-void Voice::buildModes (float f0)
+void Voice::buildModes (float f0, const Kernels& kernels)
 {
     modeCount = 0;
     std::fill (std::begin (ratio), std::end (ratio), 0.0f);
@@ -120,17 +120,17 @@ void Voice::buildModes (float f0)
     const float tilt = 1.6f * (1.0f - b);
     const float t0 = baseT60 (std::clamp (material, 0, 5), tone) * (1.0f - 0.55f * rost);
 
+    // The gains of every mode are worked out together once all are known.
+    float rowRatios[modeSlots] {}, weights[modeSlots] {}, panOffsets[modeSlots] {};
     auto addMode = [&] (float storedRatio, float rowRatio, float weight, float t, float panOffset)
     {
         const int m = modeCount++;
         ratio[m] = storedRatio;
-        inGain[m] = weight * std::pow (std::max (0.5f, rowRatio), -tilt)
-                  * (0.55f + 0.45f * std::fabs (std::sin ((float) (m + 1) * pi * spread)));
+        rowRatios[m] = rowRatio;
+        weights[m] = weight;
+        panOffsets[m] = panOffset;
         t *= 1.0f - 0.35f * b * std::min (1.0f, rowRatio / 8.0f);
         radius[m] = ringFactor (std::max (t, 0.02f), sampleRate);
-        const float p = std::clamp (pan + panOffset, -1.0f, 1.0f);
-        gainL[m] = std::sqrt ((1.0f - p) / 2.0f);
-        gainR[m] = std::sqrt ((1.0f + p) / 2.0f);
     };
 
     // Detune by rust: one draw per row or partial, before the range test.
@@ -173,6 +173,19 @@ void Voice::buildModes (float f0)
             addMode (row.ratio * d, row.ratio, row.weight, t0 * row.decay, j % 2 == 1 ? o : -o);
         }
     }
+
+    ModeGainRun gains;
+    gains.count = modeCount;
+    gains.rowRatio = rowRatios;
+    gains.weight = weights;
+    gains.panOffset = panOffsets;
+    gains.tilt = tilt;
+    gains.spread = spread;
+    gains.pan = pan;
+    gains.inGain = inGain;
+    gains.gainL = gainL;
+    gains.gainR = gainR;
+    kernels.modeGains (gains);
 
     freq = f0;
     updateCoefficients();

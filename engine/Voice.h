@@ -101,10 +101,10 @@ struct Voice
     void makeIdle();
 
     // Starts the voice for a ring strike or a keyboard note.
-    void start (const VoiceStart& s, const SeqPatch& patch);
+    void start (const VoiceStart& s, const SeqPatch& patch, const Kernels& kernels = baselineKernels);
 
     // Rebuilds every mode for the struck frequency freq in Hz.
-    void buildModes (float freq);
+    void buildModes (float freq, const Kernels& kernels = baselineKernels);
 
     // Hardening gesture: dip the metal on the next rendered sample.
     void harden();

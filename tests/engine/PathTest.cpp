@@ -44,6 +44,45 @@ Voice strike (int mat, int ham, float note, float hardning, float glid)
 }
 } // namespace
 
+// A struck voice's mode gains from each vector path: the input gains within
+// a few units in the last place of the baseline's (x^-tilt goes through a
+// polynomial logarithm and exponential), the pan gains (square roots) the
+// same, and the slots past the last mode silent. Every material, hammer and
+// brightness, and rows from far below to far above the fundamental.
+TEST (CpuPaths, VectorModeGainsMatchTheBaseline)
+{
+    for (CpuPath path : { CpuPath::avx2, CpuPath::avx512 })
+    {
+        if (! cpuSupports (path))
+            continue;
+        for (int mat = 0; mat < 6; ++mat)
+            for (int ham = 0; ham < 4; ++ham)
+                for (float note : { 30.0f, 60.0f, 96.0f })
+                {
+                    Voice base = strike (mat, ham, note, 0.0f, 0.0f);
+                    Voice vec = base;
+                    for (float ljus : { 0.0f, 0.6f, 1.0f })
+                    {
+                        base.bright = vec.bright = ljus;
+                        base.rng = vec.rng = 77u;
+                        base.buildModes (base.freq);
+                        vec.buildModes (vec.freq, kernelsFor (path));
+                        const std::string what = std::string (cpuPathName (path)) + " material " + std::to_string (mat)
+                                               + " hammer " + std::to_string (ham) + " note " + std::to_string (note);
+                        ASSERT_EQ (vec.modeCount, base.modeCount) << what;
+                        ASSERT_GT (base.modeCount, 0) << what;
+                        for (int m = 0; m < modeSlots; ++m)
+                        {
+                            EXPECT_NEAR (vec.inGain[m], base.inGain[m], 4e-7f * std::fabs (base.inGain[m])) << what << " mode " << m;
+                            EXPECT_EQ (vec.gainL[m], base.gainL[m]) << what << " mode " << m;
+                            EXPECT_EQ (vec.gainR[m], base.gainR[m]) << what << " mode " << m;
+                        }
+                        EXPECT_NEAR (vec.outGain, base.outGain, 1e-6f * base.outGain) << what;
+                    }
+                }
+    }
+}
+
 // Every hammer, with and without the dip and its hiss, plain and gliding:
 // a voice rendered in runs of any length through the baseline kernels gives
 // the same samples, bit for bit, as the voice rendered one sample at a time,
