@@ -45,8 +45,11 @@ void modeGains (const ModeGainRun& g)
         const float p = std::clamp (g.pan + g.panOffset[m], -1.0f, 1.0f);
         g.gainL[m] = std::sqrt ((1.0f - p) / 2.0f);
         g.gainR[m] = std::sqrt ((1.0f + p) / 2.0f);
+        g.radius[m] = std::exp (g.decay[m]);
     }
 }
+
+void modeCoefficients (Voice& v) { v.updateCoefficients(); }
 
 // The hammer's shape, as Voice::excitation computes it.
 void excite (const Voice& v, const ExciteRun& e)
@@ -242,6 +245,6 @@ void effects (const EffectRun& fx, VoiceMix& mix, int n)
 }
 } // namespace
 
-const Kernels baselineKernels = { "baseline (SSE2)", false, clearMix, finishMix, excite, modeGains, modes, effects };
+const Kernels baselineKernels = { "baseline (SSE2)", false, clearMix, finishMix, excite, modeGains, modeCoefficients, modes, effects };
 
 } // namespace sm

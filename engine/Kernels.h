@@ -88,15 +88,18 @@ struct ExciteRun
 };
 
 // What decides the gains of a voice's modes [0, count) when it is struck:
-// per mode the ratio of its row (or partial), its weight and its pan
-// offset; per voice the brightness tilt, where the hammer lands (spread)
-// and the pan. Gives each mode's input gain and its left and right gains.
+// per mode the ratio of its row (or partial), its weight, its pan offset
+// and the exponent of its decay per sample; per voice the brightness tilt,
+// where the hammer lands (spread) and the pan. Gives each mode's input
+// gain, its left and right gains and its radius (e to the exponent).
 struct ModeGainRun
 {
     int count = 0;
     const float* rowRatio = nullptr;
     const float* weight = nullptr;
     const float* panOffset = nullptr;
+    const float* decay = nullptr;
+    float* radius = nullptr;
     float tilt = 0.0f;
     float spread = 0.0f;
     float pan = 0.0f;
@@ -135,6 +138,7 @@ struct Kernels
     void (*finishMix) (VoiceMix&, int n);
     void (*excite) (const Voice&, const ExciteRun&);
     void (*modeGains) (const ModeGainRun&);
+    void (*modeCoefficients) (Voice&);   // cosR and sinR from freq, ratio and radius
     void (*modes) (Voice&, const ModeRun&, VoiceMix&);
     void (*effects) (const EffectRun&, VoiceMix&, int n);   // on mix.L and mix.R
 };

@@ -4,5 +4,5 @@
 
 namespace sm
 {
-const Kernels avx2Kernels = { "AVX2 + FMA", true, clearMix, finishMix, excite, modeGains, modes, effects };
+const Kernels avx2Kernels = { "AVX2 + FMA", true, clearMix, finishMix, excite, modeGains, modeCoefficients, modes, effects };
 } // namespace sm

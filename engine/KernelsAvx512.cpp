@@ -6,5 +6,5 @@
 
 namespace sm
 {
-const Kernels avx512Kernels = { "AVX-512", true, clearMix, finishMix, excite, modeGains, modes, effects };
+const Kernels avx512Kernels = { "AVX-512", true, clearMix, finishMix, excite, modeGains, modeCoefficients, modes, effects };
 } // namespace sm

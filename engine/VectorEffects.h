@@ -21,8 +21,6 @@ namespace sm
 {
 namespace
 {
-typedef float v4 __attribute__ ((vector_size (16)));
-
 // The first min (count, 8) lanes of v to p.
 inline void storeSome (float* p, v8 v, int count)
 {

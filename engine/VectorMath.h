@@ -19,6 +19,7 @@ namespace
 typedef float v8 __attribute__ ((vector_size (32)));
 typedef std::int32_t i8 __attribute__ ((vector_size (32)));
 typedef std::uint32_t u8 __attribute__ ((vector_size (32)));
+typedef float v4 __attribute__ ((vector_size (16)));
 typedef double d4 __attribute__ ((vector_size (32)));
 typedef std::int64_t l4 __attribute__ ((vector_size (32)));
 
@@ -210,6 +211,31 @@ inline d4 sin4d (d4 x)
     const d4 v = (d4) ((useCos & (l4) c) | (~useCos & (l4) s));
     const l4 negate = (q & 2) << 62;
     return (d4) ((l4) v ^ negate);
+}
+
+// cos of x in [-2 pi + pi / 2, 2 pi - pi / 2] in double precision.
+inline d4 cos4d (d4 x) { return sin4d (x + 1.57079632679489661923); }
+
+// e^x in double precision for |x| < 700: x = n log 2 + r with |r| <= log 2 / 2
+// (log 2 in two parts), e^r by its series to the 12th power.
+inline d4 exp4d (d4 x)
+{
+    const d4 n = __builtin_convertvector (__builtin_convertvector (x * 1.44269504088896340736 + (x < 0.0 ? -0.5 : 0.5), l4), d4);
+    const d4 r = (x - n * 6.93145751953125e-1) - n * 1.42860682030941723212e-6;
+    d4 p = d4 {} + 1.0 / 479001600.0;
+    p = p * r + 1.0 / 39916800.0;
+    p = p * r + 1.0 / 3628800.0;
+    p = p * r + 1.0 / 362880.0;
+    p = p * r + 1.0 / 40320.0;
+    p = p * r + 1.0 / 5040.0;
+    p = p * r + 1.0 / 720.0;
+    p = p * r + 1.0 / 120.0;
+    p = p * r + 1.0 / 24.0;
+    p = p * r + 1.0 / 6.0;
+    p = p * r + 0.5;
+    p = p * (r * r) + r + 1.0;
+    const l4 e = (__builtin_convertvector (n, l4) + 1023) << 52;
+    return p * (d4) e;
 }
 
 } // namespace

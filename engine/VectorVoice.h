@@ -97,7 +97,10 @@ void excite (const Voice& v, const ExciteRun& e)
 // The mode gains of a struck voice, as the baseline's modeGains, eight
 // modes at a time, with x^-tilt as exp (-tilt log x). The inputs are read
 // in whole groups of eight (their arrays are modeSlots long); slots past
-// count get zero gains.
+// count get zero gains. The radii are e^decay in double precision, rounded
+// to float: almost always the float nearest the true value, as the C
+// library's expf gives, since the decay of a mode over its whole ring
+// depends on that last bit.
 void modeGains (const ModeGainRun& g)
 {
     const v8 lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
@@ -112,6 +115,33 @@ void modeGains (const ModeGainRun& g)
         store8 (g.inGain + m, select8 (used, in, v8 {}));
         store8 (g.gainL + m, select8 (used, (v8) _mm256_sqrt_ps ((__m256) ((1.0f - p) / 2.0f)), v8 {}));
         store8 (g.gainR + m, select8 (used, (v8) _mm256_sqrt_ps ((__m256) ((1.0f + p) / 2.0f)), v8 {}));
+        const v8 decay = load8 (g.decay + m);
+        const v4 low = __builtin_convertvector (exp4d (__builtin_convertvector (__builtin_shufflevector (decay, decay, 0, 1, 2, 3), d4)), v4);
+        const v4 high = __builtin_convertvector (exp4d (__builtin_convertvector (__builtin_shufflevector (decay, decay, 4, 5, 6, 7), d4)), v4);
+        store8 (g.radius + m, select8 (used, __builtin_shufflevector (low, high, 0, 1, 2, 3, 4, 5, 6, 7), v8 {}));
+    }
+}
+
+// cosR and sinR of every mode, as Voice::updateCoefficients, four modes at
+// a time: the angle in float as there, its cosine and sine in double
+// precision rounded to float (almost always what cosf and sinf give), then
+// times the radius in float. Unused slots have radius zero and stay zero.
+void modeCoefficients (Voice& v)
+{
+    const float nyq = 0.45f * v.sampleRate;
+    for (int m = 0; m < v.modeCount; m += 4)
+    {
+        const v4 ratio = { v.ratio[m], v.ratio[m + 1], v.ratio[m + 2], v.ratio[m + 3] };
+        const v4 f = v.freq * ratio;
+        const v4 w = twoPi * (f < nyq ? f : v4 {} + nyq) / v.sampleRate;
+        const d4 wd = __builtin_convertvector (w, d4);
+        const v4 c = __builtin_convertvector (cos4d (wd), v4);
+        const v4 s = __builtin_convertvector (sin4d (wd), v4);
+        for (int k = 0; k < 4; ++k)
+        {
+            v.cosR[m + k] = v.radius[m + k] * c[k];
+            v.sinR[m + k] = v.radius[m + k] * s[k];
+        }
     }
 }
 

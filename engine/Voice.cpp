@@ -22,8 +22,9 @@ std::uint32_t mix (std::uint32_t x) { return lowbias32 (x * 0x2c9277b5u + 0xac56
 const float partialFall[] = { 0.0f, std::pow (1.0f, 1.15f), std::pow (2.0f, 1.15f), std::pow (3.0f, 1.15f),
                               std::pow (4.0f, 1.15f), std::pow (5.0f, 1.15f) };
 
-// Per-sample factor of a resonator that falls by 60 dB in t seconds.
-float ringFactor (float t, float sampleRate) { return std::exp (-6.9078f / (t * sampleRate)); }
+// The exponent of the per-sample factor of a resonator that falls by 60 dB
+// in t seconds.
+float ringExponent (float t, float sampleRate) { return -6.9078f / (t * sampleRate); }
 } // namespace
 
 float Voice::uniform()
@@ -121,7 +122,7 @@ void Voice::buildModes (float f0, const Kernels& kernels)
     const float t0 = baseT60 (std::clamp (material, 0, 5), tone) * (1.0f - 0.55f * rost);
 
     // The gains of every mode are worked out together once all are known.
-    float rowRatios[modeSlots] {}, weights[modeSlots] {}, panOffsets[modeSlots] {};
+    float rowRatios[modeSlots] {}, weights[modeSlots] {}, panOffsets[modeSlots] {}, decays[modeSlots] {};
     auto addMode = [&] (float storedRatio, float rowRatio, float weight, float t, float panOffset)
     {
         const int m = modeCount++;
@@ -130,7 +131,7 @@ void Voice::buildModes (float f0, const Kernels& kernels)
         weights[m] = weight;
         panOffsets[m] = panOffset;
         t *= 1.0f - 0.35f * b * std::min (1.0f, rowRatio / 8.0f);
-        radius[m] = ringFactor (std::max (t, 0.02f), sampleRate);
+        decays[m] = ringExponent (std::max (t, 0.02f), sampleRate);
     };
 
     // Detune by rust: one draw per row or partial, before the range test.
@@ -179,6 +180,8 @@ void Voice::buildModes (float f0, const Kernels& kernels)
     gains.rowRatio = rowRatios;
     gains.weight = weights;
     gains.panOffset = panOffsets;
+    gains.decay = decays;
+    gains.radius = radius;
     gains.tilt = tilt;
     gains.spread = spread;
     gains.pan = pan;
@@ -188,7 +191,7 @@ void Voice::buildModes (float f0, const Kernels& kernels)
     kernels.modeGains (gains);
 
     freq = f0;
-    updateCoefficients();
+    kernels.modeCoefficients (*this);
 
     float sum = 0.0f;
     for (int m = 0; m < modeCount; ++m)

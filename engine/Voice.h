@@ -120,8 +120,10 @@ struct Voice
     // Uniform value in [0, 1) from the voice's xorshift generator.
     float uniform();
 
-private:
+    // cosR and sinR of every mode for the frequency freq, one at a time.
     void updateCoefficients();
+
+private:
     float excitation();
     void glideStep();
     void dipStep();

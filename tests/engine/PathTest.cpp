@@ -44,11 +44,13 @@ Voice strike (int mat, int ham, float note, float hardning, float glid)
 }
 } // namespace
 
-// A struck voice's mode gains from each vector path: the input gains within
-// a few units in the last place of the baseline's (x^-tilt goes through a
+// A struck voice's modes from each vector path: the input gains within a
+// few units in the last place of the baseline's (x^-tilt goes through a
 // polynomial logarithm and exponential), the pan gains (square roots) the
-// same, and the slots past the last mode silent. Every material, hammer and
-// brightness, and rows from far below to far above the fundamental.
+// same, the radii and rotations within one unit in the last place (they set
+// the decay and the pitch for the whole ring), and the slots past the last
+// mode silent. Every material, hammer and brightness, and rows from far
+// below to far above the fundamental.
 TEST (CpuPaths, VectorModeGainsMatchTheBaseline)
 {
     for (CpuPath path : { CpuPath::avx2, CpuPath::avx512 })
@@ -76,6 +78,12 @@ TEST (CpuPaths, VectorModeGainsMatchTheBaseline)
                             EXPECT_NEAR (vec.inGain[m], base.inGain[m], 4e-7f * std::fabs (base.inGain[m])) << what << " mode " << m;
                             EXPECT_EQ (vec.gainL[m], base.gainL[m]) << what << " mode " << m;
                             EXPECT_EQ (vec.gainR[m], base.gainR[m]) << what << " mode " << m;
+                            for (auto field : { &Voice::radius, &Voice::cosR, &Voice::sinR })
+                            {
+                                const float b = (base.*field)[m];
+                                EXPECT_LE (std::fabs ((vec.*field)[m] - b), std::nextafter (std::fabs (b), 1.0f) - std::fabs (b))
+                                    << what << " mode " << m;
+                            }
                         }
                         EXPECT_NEAR (vec.outGain, base.outGain, 1e-6f * base.outGain) << what;
                     }
