@@ -1,74 +1,12 @@
 #include "PictureCopy.h"
 
+#include "PixelRows.h"
+
 #include <cstring>
 
 namespace
 {
 using Byte = juce::uint8;
-
-// As in PathFill: an AVX2 version beside the baseline, chosen at load time,
-// but not under ThreadSanitizer or with clang.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__SANITIZE_THREAD__)
- #define FERRIK_PIXEL_LOOP __attribute__ ((target_clones ("avx2", "default")))
-#else
- #define FERRIK_PIXEL_LOOP
-#endif
-
-typedef Byte Bytes16 __attribute__ ((vector_size (16)));
-
-// JUCE keeps an RGB pixel as the bytes blue, green, red and an ARGB one as
-// blue, green, red, alpha, so PixelARGB::set (PixelRGB) spreads three bytes
-// over four and adds an opaque alpha: four pixels per shuffle here. Each
-// shuffle reads 16 bytes of which it uses 12, so the last pixels of a row go
-// one at a time rather than read past its end.
-FERRIK_PIXEL_LOOP
-void copyRgbToArgb (Byte* __restrict d, const Byte* __restrict s, int n)
-{
-    const Bytes16 opaque { 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255 };
-    int i = 0;
-    for (; i + 10 <= n; i += 8)
-    {
-        Bytes16 a, b;
-        std::memcpy (&a, s + 3 * i, 16);
-        std::memcpy (&b, s + 3 * i + 12, 16);
-        a = __builtin_shufflevector (a, opaque, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16);
-        b = __builtin_shufflevector (b, opaque, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16);
-        std::memcpy (d + 4 * i, &a, 16);
-        std::memcpy (d + 4 * i + 16, &b, 16);
-    }
-    for (; i < n; ++i)
-    {
-        d[4 * i] = s[3 * i];
-        d[4 * i + 1] = s[3 * i + 1];
-        d[4 * i + 2] = s[3 * i + 2];
-        d[4 * i + 3] = 255;
-    }
-}
-
-// A premultiplied ARGB pixel over a pixel of `Stride` bytes as PixelARGB's
-// and PixelRGB's blend do it: channel by channel d = min (255, s + d × (256 −
-// alpha) / 256), the division a shift, in 16 bits so that it vectorises.
-template <int Stride>
-void blendArgb (Byte* __restrict d, const Byte* __restrict s, int n)
-{
-    for (int i = 0; i < n; ++i)
-    {
-        const auto inverse = (juce::uint16) (256 - s[4 * i + 3]);
-        for (int c = 0; c < Stride; ++c)
-        {
-            const auto kept = (juce::uint16) ((juce::uint16) (d[Stride * i + c] * inverse) >> 8);
-            const auto sum = (juce::uint16) (s[4 * i + c] + kept);
-            d[Stride * i + c] = (Byte) (sum > 255 ? 255 : sum);
-        }
-    }
-}
-
-FERRIK_PIXEL_LOOP
-void blendArgbOnArgb (Byte* __restrict d, const Byte* __restrict s, int n) { blendArgb<4> (d, s, n); }
-
-FERRIK_PIXEL_LOOP
-void blendArgbOnRgb (Byte* __restrict d, const Byte* __restrict s, int n) { blendArgb<3> (d, s, n); }
-
 using Row = void (*) (Byte*, const Byte*, int);
 
 void copyRgbToRgb (Byte* d, const Byte* s, int n) { std::memcpy (d, s, (size_t) n * 3); }
