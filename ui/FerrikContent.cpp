@@ -2,7 +2,9 @@
 
 #include "ArmColours.h"
 #include "FerrikProcessor.h"
+#include "KeptPicture.h"
 #include "Panel.h"
+#include "PictureCopy.h"
 #include "Presets.h"
 #include "Sprak.h"
 
@@ -139,7 +141,7 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              &presetBox, &prevButton, &nextButton, &allDice, &loopDice, &hardenButton, &midiDrag, &scaleBox,
              &rootBox, &chordBox, &ettanBox, &keysBox, &playBox, &echoTimeBox })
-        c->setBufferedToImage (true);
+        keepPicture (*c);
 
     selectSmith (0);
     startTimer (25);
@@ -244,8 +246,6 @@ void FerrikContent::resized()
     layoutHearth();
 
     about->setBounds (getLocalBounds());
-    titlePicture = {};
-    gesturesPicture = {};
 }
 
 void FerrikContent::layoutHeader()
@@ -305,6 +305,27 @@ void FerrikContent::layoutHearth()
 
 void FerrikContent::paint (juce::Graphics& g)
 {
+    // What is painted here changes only with the size and the language: at
+    // one device pixel per point it is kept as one picture, and only the
+    // parts no opaque child covers are copied out.
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        drawBackground (g);
+        return;
+    }
+    if (! background.isValid() || background.getBounds() != getLocalBounds() || backgroundEnglish != sprak::lage())
+    {
+        background = juce::Image (juce::Image::RGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), false);
+        backgroundEnglish = sprak::lage();
+        juce::Graphics canvas (background);
+        drawBackground (canvas);
+    }
+    g.setColour (juce::Colours::black);
+    copyPicture (g, background, 0, 0);
+}
+
+void FerrikContent::drawBackground (juce::Graphics& g)
+{
     using namespace ArmColours;
     {
         // The panels cover their insides whole: the ground goes round them.
@@ -314,41 +335,12 @@ void FerrikContent::paint (juce::Graphics& g)
         g.fillAll (ground);
     }
 
-    const bool kept = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
-    if (kept)
-        paintKept (g, titlePicture, { 10, 0, 330, 60 }, ground, &FerrikContent::drawTitle);
-    else
-        drawTitle (g);
-
+    drawTitle (g);
     drawPanel (g, ringPanel, {}, {});
     drawPanel (g, forgePanel, "SMEDJAN", tr ("skala, minne och metall"));
     drawPanel (g, hearthPanel, trU ("ÄSSJAN"), tr ("makron och rum"));
-
     if (gesturesBox.getWidth() > 0 && gesturesBox.getHeight() > 0)
-    {
-        if (kept)
-            // A pixel wider all round, so the picture's edge cuts no path.
-            paintKept (g, gesturesPicture, gesturesBox.expanded (1), panel, &FerrikContent::drawGestures);
-        else
-            drawGestures (g);
-    }
-}
-
-void FerrikContent::paintKept (juce::Graphics& g, juce::Image& picture, juce::Rectangle<int> area,
-                               juce::Colour surface, void (FerrikContent::*draw) (juce::Graphics&))
-{
-    area = area.getIntersection (getLocalBounds());
-    if (area.isEmpty())
-        return;
-    if (! picture.isValid())
-    {
-        picture = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-        juce::Graphics canvas (picture);
-        canvas.fillAll (surface);
-        canvas.setOrigin (-area.getPosition());
-        (this->*draw) (canvas);
-    }
-    g.drawImageAt (picture, area.getX(), area.getY());
+        drawGestures (g);
 }
 
 void FerrikContent::drawTitle (juce::Graphics& g)

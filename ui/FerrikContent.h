@@ -70,16 +70,15 @@ private:
     void layoutForge();
     void layoutHearth();
     void spawnSparks (int smith, int strikes);
+    // The ground, the title, the three panels and the gestures box.
+    void drawBackground (juce::Graphics&);
     void drawTitle (juce::Graphics&);
     void drawGestures (juce::Graphics&);
-    // Copies a kept picture of `area` drawn by `draw` over `surface`,
-    // drawing it first if it is missing.
-    void paintKept (juce::Graphics&, juce::Image&, juce::Rectangle<int> area, juce::Colour surface,
-                    void (FerrikContent::*draw) (juce::Graphics&));
 
-    // The title and the gestures box never change while the content lives:
-    // kept as pictures (at one device pixel per point), dropped on a resize.
-    juce::Image titlePicture, gesturesPicture;
+    // The background as last drawn (at one device pixel per point) and the
+    // language it was drawn in; its size is the content's when drawn.
+    juce::Image background;
+    bool backgroundEnglish = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrikContent)
 };

@@ -1,6 +1,7 @@
 #include "Knob.h"
 
 #include "ArmColours.h"
+#include "KeptPicture.h"
 #include "Sprak.h"
 
 Knob::Knob()
@@ -14,7 +15,7 @@ Knob::Knob()
     addAndMakeVisible (slider);
     // Knobs change only with their value, hover or focus, each of which
     // repaints: between those the editor's frames reuse the knob's picture.
-    setBufferedToImage (true);
+    keepPicture (*this);
 }
 
 void Knob::attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,

@@ -1,5 +1,7 @@
 #include "PathFill.h"
 
+#include "PixelRows.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -118,6 +120,10 @@ void blendImageRGB (juce::Image& image, const juce::Image& picture, int x, int y
         const auto* s = src.getLinePointer (row);
         if (picture.getFormat() == juce::Image::RGB && src.pixelStride == 3)
             std::memcpy (d, s, (size_t) area.getWidth() * 3);
+        // Long rows (the centre plate's) go through the vector loop; short
+        // ones (a mark's, a spark's) are mostly clear pixels, skipped here.
+        else if (picture.getFormat() == juce::Image::ARGB && src.pixelStride == 4 && area.getWidth() >= 32)
+            blendArgbOnRgb (reinterpret_cast<juce::uint8*> (d), s, area.getWidth());
         else if (picture.getFormat() == juce::Image::ARGB)
             for (int i = 0; i < area.getWidth(); ++i)
             {

@@ -2,6 +2,7 @@
 
 #include "ArmColours.h"
 #include "FerrikProcessor.h"
+#include "KeptPicture.h"
 #include "Rings.h"
 #include "Sprak.h"
 
@@ -55,7 +56,7 @@ RingRow::RingRow (FerrikProcessor& p, int s) : processor (p), smith (s)
     // Redrawn at 10 Hz by the content's timer, reused by the frames between;
     // opaque, as it paints the content's ground in its corners itself.
     setOpaque (true);
-    setBufferedToImage (true);
+    keepPicture (*this);
 
     // Each chooser explains its choice in its tooltip, from the first
     // selection (the attachment's) on.

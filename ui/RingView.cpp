@@ -2,6 +2,7 @@
 
 #include "ArmColours.h"
 #include "PathFill.h"
+#include "PictureCopy.h"
 #include "FerrikProcessor.h"
 #include "Rings.h"
 #include "Sprak.h"
@@ -290,61 +291,8 @@ void RingView::paint (juce::Graphics& out)
 void RingView::copyFrame (juce::Graphics& out, const juce::Image& frame)
 {
     out.setColour (juce::Colours::black);
-    const float R = outerRadius();
-    if (sprites.scale() != 1.0f || R <= 0.0f || ! processor.engine.uiPlaying.load())
-    {
+    if (sprites.scale() == 1.0f)
+        copyPicture (out, frame, 0, 0);
+    else
         out.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / sprites.scale()));
-        return;
-    }
-
-    // Past the glow (1.1 R) and the outer ring's lit step (R + 22.4) the
-    // frame holds the panel's colour alone, sparks apart. Bands of rows with
-    // no spark there copy only the circle's span and fill the rest.
-    constexpr int bandRows = 16;
-    const auto c = centre();
-    const float reach = juce::jmax (1.1f * R, R + 23.0f) + 2.0f;
-    const int width = frame.getWidth(), height = frame.getHeight();
-    const int bands = (height + bandRows - 1) / bandRows;
-    std::array<int, 64> left {}, right {};
-    if (bands > (int) left.size())
-    {
-        out.drawImageTransformed (frame, {});
-        return;
-    }
-    for (int b = 0; b < bands; ++b)
-    {
-        const float top = (float) (b * bandRows), bottom = (float) juce::jmin (height, (b + 1) * bandRows);
-        const float dy = c.y >= top && c.y <= bottom ? 0.0f : juce::jmin (std::abs (top - c.y), std::abs (bottom - c.y));
-        const float half = dy < reach ? std::sqrt (reach * reach - dy * dy) : 0.0f;
-        left[(size_t) b] = half > 0.0f ? juce::jlimit (0, width, (int) std::floor (c.x - half)) : 0;
-        right[(size_t) b] = half > 0.0f ? juce::jlimit (0, width, (int) std::ceil (c.x + half)) : 0;
-    }
-    // A spark's picture reaches 1.3 + 1 pixels round its centre's pixel.
-    for (const auto& s : sparks)
-    {
-        const int x0 = (int) std::floor (s.x) - 3, x1 = (int) std::floor (s.x) + 4;
-        const int y0 = (int) std::floor (s.y) - 3, y1 = (int) std::floor (s.y) + 4;
-        if (y1 < 0 || y0 >= height || x1 < 0 || x0 >= width)
-            continue;
-        for (int b = juce::jmax (0, y0 / bandRows); b <= juce::jmin (bands - 1, y1 / bandRows); ++b)
-            if (x0 < left[(size_t) b] || x1 >= right[(size_t) b])
-            {
-                left[(size_t) b] = 0;
-                right[(size_t) b] = width;
-            }
-    }
-    for (int b = 0; b < bands; ++b)
-    {
-        const juce::Rectangle<int> band (0, b * bandRows, width, juce::jmin (bandRows, height - b * bandRows));
-        const auto span = band.withLeft (left[(size_t) b]).withRight (juce::jmax (left[(size_t) b], right[(size_t) b]));
-        if (! span.isEmpty())
-            out.drawImageAt (frame.getClippedImage (span), span.getX(), span.getY());
-        if (span.getWidth() < width)
-        {
-            out.setColour (ArmColours::panel);
-            out.fillRect (band.withRight (span.getX()));
-            out.fillRect (band.withLeft (span.getRight()));
-            out.setColour (juce::Colours::black);
-        }
-    }
 }

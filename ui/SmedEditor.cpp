@@ -2,6 +2,7 @@
 
 #include "ArmColours.h"
 #include "FerrikProcessor.h"
+#include "KeptPicture.h"
 #include "Panel.h"
 #include "RingRow.h"
 #include "Sprak.h"
@@ -49,7 +50,7 @@ SmedEditor::SmedEditor (FerrikProcessor& p) : processor (p)
     // Redrawn at 10 Hz by the content's timer, reused by the frames between;
     // opaque, as it paints the content's ground in its corners itself.
     setOpaque (true);
-    setBufferedToImage (true);
+    keepPicture (*this);
 
     select (0);
 }

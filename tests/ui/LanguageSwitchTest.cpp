@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "Pixels.h"
 
 TEST_F (EditorTest, TwoSwitchesReturnToTheFirstLanguageStoringEachChoice)
 {
@@ -91,4 +92,35 @@ TEST_F (EditorTest, SwedishCaptionsPaintInEnglish)
         sprak::lage() = true;
         content().removeChildComponent (&reference);
     }
+}
+
+TEST_F (EditorTest, KeptBackgroundFollowsTheContentsSizeAndLanguage)
+{
+    // The dice show random faces: the same ones everywhere here, so only the
+    // content's own background can differ.
+    auto sameDice = [] (FerrikContent& c) {
+        for (auto* die : { &c.allDice, &c.loopDice, &c.smedEditor.smithDie })
+            die->face = 5;
+    };
+    open (false);
+    sameDice (content());
+    content().setSize (1100, 760);
+    const auto smaller = paintOf (content());
+
+    open (false);
+    sameDice (content());
+    paintOf (content()); // keeps the background at the full size
+    content().setSize (1100, 760);
+    EXPECT_EQ (differingPixels (paintOf (content()), smaller), 0);
+
+    // A language flipped under a living content reaches the panels' titles.
+    const auto titleRow = content().forgePanel.withHeight (30);
+    const auto swedish = paintOf (content()).getClippedImage (titleRow);
+    sprak::lage() = true;
+    const auto flipped = paintOf (content()).getClippedImage (titleRow);
+    open (true);
+    content().setSize (1100, 760);
+    const auto english = paintOf (content()).getClippedImage (titleRow);
+    EXPECT_EQ (differingPixels (flipped, english), 0);
+    EXPECT_GT (differingPixels (swedish, english), 50);
 }

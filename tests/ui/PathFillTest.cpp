@@ -85,18 +85,21 @@ TEST (PathFill, LeavesOtherFormatsAndEmptyPathsAlone)
 
 TEST (PathFill, PicturesBlendAsTheRendererDrawsThem)
 {
-    // A translucent ARGB picture and an opaque RGB one, inside the image and
-    // hanging over each of its edges.
-    juce::Image sprite (juce::Image::ARGB, 13, 11, true);
-    {
+    // Translucent ARGB pictures, narrow (blended pixel by pixel) and wide
+    // (the vector rows), and an opaque RGB one, inside the image and hanging
+    // over each of its edges.
+    auto translucent = [] (int w, int h) {
+        juce::Image sprite (juce::Image::ARGB, w, h, true);
         juce::Graphics g (sprite);
         g.setColour (juce::Colour (0xb0ffa53d));
-        g.fillEllipse (1.3f, 0.6f, 10.2f, 9.1f);
+        g.fillEllipse (1.3f, 0.6f, (float) w - 2.8f, (float) h - 1.9f);
         g.setColour (juce::Colour (0x40e2d9d2));
-        g.fillRect (0, 4, 13, 3);
-    }
+        g.fillRect (0, 4, w, 3);
+        return sprite;
+    };
+    const auto sprite = translucent (13, 11), wide = translucent (71, 11);
     const auto solid = backdrop (9, 7);
-    for (const juce::Image* picture : std::initializer_list<const juce::Image*> { &sprite, &solid })
+    for (const juce::Image* picture : std::initializer_list<const juce::Image*> { &sprite, &wide, &solid })
     {
         for (const auto& at : { juce::Point<int> (20, 15), juce::Point<int> (-4, -3), juce::Point<int> (234, 155) })
         {
