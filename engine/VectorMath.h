@@ -186,8 +186,9 @@ inline v8 tanh8 (v8 x)
     return select8 (a < 0.625f, small, signedBig);
 }
 
-// sin of x in [-2 pi, 2 pi] in double precision.
-inline d4 sin4d (d4 x)
+// sin and cos of x in [-2 pi, 2 pi] in double precision, from one
+// reduction by pi / 2 (in two parts).
+inline void sincos4d (d4 x, d4& sine, d4& cosine)
 {
     const d4 n = __builtin_convertvector (__builtin_convertvector (x * 0.636619772367581382 + (x < 0.0 ? -0.5 : 0.5), l4), d4);
     const d4 r = (x - n * 1.57079632673412561417e+00) - n * 6.07710050650619224932e-11;
@@ -206,15 +207,21 @@ inline d4 sin4d (d4 x)
     c = c * z - 1.38888888888741095749e-03;
     c = c * z + 4.16666666666666019037e-02;
     c = c * (z * z) - z * 0.5 + 1.0;
+    // Quadrant q: sin x = (s, c, -s, -c)[q], cos x = (c, -s, -c, s)[q].
     const l4 q = __builtin_convertvector (n, l4);
-    const l4 useCos = (q & 1) != 0;
-    const d4 v = (d4) ((useCos & (l4) c) | (~useCos & (l4) s));
-    const l4 negate = (q & 2) << 62;
-    return (d4) ((l4) v ^ negate);
+    const l4 odd = (q & 1) != 0;
+    const d4 sinPart = (d4) ((odd & (l4) c) | (~odd & (l4) s));
+    const d4 cosPart = (d4) ((odd & (l4) s) | (~odd & (l4) c));
+    sine = (d4) ((l4) sinPart ^ ((q & 2) << 62));
+    cosine = (d4) ((l4) cosPart ^ (((q + 1) & 2) << 62));
 }
 
-// cos of x in [-2 pi + pi / 2, 2 pi - pi / 2] in double precision.
-inline d4 cos4d (d4 x) { return sin4d (x + 1.57079632679489661923); }
+inline d4 sin4d (d4 x)
+{
+    d4 s, c;
+    sincos4d (x, s, c);
+    return s;
+}
 
 // e^x in double precision for |x| < 700: x = n log 2 + r with |r| <= log 2 / 2
 // (log 2 in two parts), e^r by its series to the 12th power.

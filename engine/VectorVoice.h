@@ -134,9 +134,10 @@ void modeCoefficients (Voice& v)
         const v4 ratio = { v.ratio[m], v.ratio[m + 1], v.ratio[m + 2], v.ratio[m + 3] };
         const v4 f = v.freq * ratio;
         const v4 w = twoPi * (f < nyq ? f : v4 {} + nyq) / v.sampleRate;
-        const d4 wd = __builtin_convertvector (w, d4);
-        const v4 c = __builtin_convertvector (cos4d (wd), v4);
-        const v4 s = __builtin_convertvector (sin4d (wd), v4);
+        d4 sd, cd;
+        sincos4d (__builtin_convertvector (w, d4), sd, cd);
+        const v4 c = __builtin_convertvector (cd, v4);
+        const v4 s = __builtin_convertvector (sd, v4);
         for (int k = 0; k < 4; ++k)
         {
             v.cosR[m + k] = v.radius[m + k] * c[k];
