@@ -14,6 +14,8 @@
 // small tolerance. An engine takes the best path its CPU has when it is
 // made (Engine::setCpuPath picks another, for tests and benchmarks).
 
+#include "Sparks.h"
+
 #include <cstdint>
 
 namespace sm
@@ -53,6 +55,7 @@ struct VoiceMix
     int sparkDrawsMade = 0;
     int sparkDrawsUsed = 0;
     alignas (64) float sparkDraws[64 * maxRun];   // at most every one of 64 sparks on every sample
+    SparkRun sparkRun;                            // the sparks sounding in this run (vector paths)
 };
 
 // One stretch of a voice in which its coefficients and damping stay fixed.

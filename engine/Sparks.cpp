@@ -83,14 +83,35 @@ void Sparks::process (float& L, float& R)
     }
 }
 
-int Sparks::drawsIn (int n) const
+int Sparks::planRun (int n, SparkRun& run)
 {
-    int draws = 0;
+    run.count = run.draws = run.done = 0;
     if (activeCount == 0)
         return 0;
-    for (const auto& p : pings)
-        if (p.active && p.delay < n)
-            draws += std::min (n - p.delay, std::max (1, p.length - p.pos));
+    // Without branches (which slots are active and which of them wait
+    // differs from run to run, so branches would be mispredicted): every
+    // slot counts down, to 0 at the least; an inactive slot's delay is 0.
+    std::uint64_t sounding = 0;
+    for (int k = 0; k < capacity; ++k)
+    {
+        SparkPing& p = pings[k];
+        const int delay = p.delay;
+        run.delay[k] = delay;
+        p.delay = std::max (delay - n, 0);
+        sounding |= (std::uint64_t) (p.active & (delay < n)) << k;
+    }
+    int count = 0, draws = 0;
+    for (; sounding != 0; sounding &= sounding - 1)
+    {
+        const int k = __builtin_ctzll (sounding);
+        const SparkPing& p = pings[k];
+        const int from = run.delay[k];
+        const int to = std::min (n, from + std::max (1, p.length - p.pos));   // a spark of length 0 sounds once
+        run.spans[count++] = { k, from, to };
+        draws += to - from;
+    }
+    run.count = count;
+    run.draws = draws;
     return draws;
 }
 
