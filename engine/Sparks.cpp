@@ -89,15 +89,15 @@ int Sparks::planRun (int n, SparkRun& run)
     if (activeCount == 0)
         return 0;
     // Without branches (which slots are active and which of them wait
-    // differs from run to run, so branches would be mispredicted): every
-    // slot counts down, to 0 at the least; an inactive slot's delay is 0.
+    // differs from run to run, so branches would be mispredicted). A slot
+    // that is inactive has no delay left, so it never counts down.
     std::uint64_t sounding = 0;
+#pragma GCC unroll 4
     for (int k = 0; k < capacity; ++k)
     {
         SparkPing& p = pings[k];
         const int delay = p.delay;
-        run.delay[k] = delay;
-        p.delay = std::max (delay - n, 0);
+        p.delay = delay >= n ? delay - n : delay;
         sounding |= (std::uint64_t) (p.active & (delay < n)) << k;
     }
     int count = 0, draws = 0;
@@ -105,7 +105,7 @@ int Sparks::planRun (int n, SparkRun& run)
     {
         const int k = __builtin_ctzll (sounding);
         const SparkPing& p = pings[k];
-        const int from = run.delay[k];
+        const int from = p.delay;
         const int to = std::min (n, from + std::max (1, p.length - p.pos));   // a spark of length 0 sounds once
         run.spans[count++] = { k, from, to };
         draws += to - from;

@@ -68,7 +68,6 @@ struct SparkRun
     int count = 0;
     int draws = 0;   // the draws the run takes
     int done = 0;    // samples of the run already rendered
-    int delay[Sparks::capacity];   // each slot's delay before the run
 };
 
 } // namespace sm

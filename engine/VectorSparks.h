@@ -7,25 +7,95 @@
 #include "Sparks.h"
 #include "VectorMath.h"
 
+#include <type_traits>
+
 namespace sm
 {
 namespace
 {
+// A spark's sine, cosine and envelope at positions 8 q + r (r = 0..7), kept
+// in registers while its octets go by.
+//
+// Octet 0 is computed (sin (r w), cos (r w), exp (-5 r / len)); each later
+// octet is the one before turned by the step of eight positions:
+//   sin (x + 8 w) = sin x cos 8w + cos x sin 8w
+//   cos (x + 8 w) = cos x cos 8w - sin x sin 8w
+//   exp (-5 (p + 8) / len) = exp (-5 p / len) exp (-40 / len)
+// So the values at a position are always the same operations on the same
+// numbers, whichever runs the spark's life is cut into: the slot keeps the
+// octet it reached (mix.sparkOctets), and a slot that lost it (another spark
+// came, or another path rendered) steps again from octet 0. Over a spark's
+// life (at most 0.005 s, 30 octets at 48 kHz) the steps err by a few units
+// in the last place.
+struct SparkWave
+{
+    v8 sine, cosine, env;
+    float stepSine, stepCosine, stepEnv;
+
+    void step()
+    {
+        const v8 s = sine * stepCosine + cosine * stepSine;
+        cosine = cosine * stepCosine - sine * stepSine;
+        sine = s;
+        env = env * stepEnv;
+    }
+
+    // Spark p's octet q, from what slot c kept when it can.
+    SparkWave (SparkOctet& c, const SparkPing& p, int q)
+    {
+        int at = c.octet;
+        if (c.omega == p.omega && c.length == p.length && at <= q)
+        {
+            sine = load8 (c.sine);
+            cosine = load8 (c.cosine);
+            env = load8 (c.env);
+            stepSine = c.stepSine;
+            stepCosine = c.stepCosine;
+            stepEnv = c.stepEnv;
+        }
+        else
+        {
+            // Positions 1..8, then moved up a lane with position 0 (sin 0 = 0,
+            // cos 0 = 1, exp 0 = 1) below; position 8 is the step.
+            const v8 next = v8 { 1, 2, 3, 4, 5, 6, 7, 8 };
+            v8 s, co;
+            sincos8 (next * p.omega, s, co);
+            const v8 e = exp8 (-5.0f * next / (float) p.length);
+            const __m256i up = _mm256_setr_epi32 (7, 0, 1, 2, 3, 4, 5, 6);
+            const v8 first = { 1, 0, 0, 0, 0, 0, 0, 0 };
+            sine = (v8) _mm256_blend_ps (_mm256_permutevar8x32_ps ((__m256) s, up), _mm256_setzero_ps(), 1);
+            cosine = (v8) _mm256_blend_ps (_mm256_permutevar8x32_ps ((__m256) co, up), (__m256) first, 1);
+            env = (v8) _mm256_blend_ps (_mm256_permutevar8x32_ps ((__m256) e, up), (__m256) first, 1);
+            stepSine = s[7];
+            stepCosine = co[7];
+            stepEnv = e[7];
+            at = 0;
+        }
+        for (; at < q; ++at)
+            step();
+    }
+
+    void keep (SparkOctet& c, const SparkPing& p, int q) const
+    {
+        store8 (c.sine, sine);
+        store8 (c.cosine, cosine);
+        store8 (c.env, env);
+        c.stepSine = stepSine;
+        c.stepCosine = stepCosine;
+        c.stepEnv = stepEnv;
+        c.omega = p.omega;
+        c.length = p.length;
+        c.octet = q;
+    }
+};
+
 // Sparks spark by spark over samples [0, n) of a stretch of the run, from
 // the list Sparks::planRun made for the run (mix.sparkRun). Each sounding
 // spark takes one draw per sample, in slot order within the sample; the
 // draws (most of them made ahead, see VoiceMix) are handed to each spark by
 // index: on sample i the spark takes the draw after the first (i) that the
-// run's sparks take before sample i and the rank (i) that the lower slots
-// sounding on sample i take:
-//   first (i) = sum over spans j of clamp (i - from_j, 0, to_j - from_j).
-//
-// A spark's sine and envelope at position pos = 8 q + r come from the
-// values at the octet's start 8 q and at the offset r:
-//   sin (8 q w + r w) = sin (8 q w) cos (r w) + cos (8 q w) sin (r w)
-//   exp (-5 (8 q + r) / len) = exp (-5 (8 q) / len) exp (-5 r / len)
-// with the octet starts computed eight at a time. Every value depends on
-// its position alone, so the sound does not depend on where a run starts.
+// run's sparks take before sample i and those the lower slots take on it:
+//   first (i) = sum over spans j of clamp (i, from_j, to_j) - from_j.
 void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
 {
     SparkRun& run = mix.sparkRun;
@@ -35,40 +105,40 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
     if (run.count == 0)
         return;
 
-    // Per sample of the stretch and eight either side (the octets of a
-    // spark's positions overhang its samples), at index 8 + i - c0: the
-    // draws before the sample, those the lower slots took on it, and the
-    // sparks' sum.
+    // Per sample of the stretch and eight either side (a spark's octets
+    // overhang its samples), at index pad + i - c0: the next draw of the
+    // sample, and the sparks' sum.
     constexpr int pad = 8;
-    alignas (32) int first[maxRun + 3 * pad], taken[maxRun + 3 * pad];
+    alignas (32) int next[maxRun + 3 * pad];
     alignas (32) float sumL[maxRun + 3 * pad], sumR[maxRun + 3 * pad];
     const i8 lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
     const int cells = roundUp8 (n + 2 * pad);
+    int before = 0;
+    for (int k = 0; k < run.count; ++k)
+        before += run.spans[k].from;
     for (int j = 0; j < cells; j += 8)
     {
         const i8 at = (c0 - pad + j) + lane;
-        i8 sum {};
+        i8 sum = i8 {} - before;
         for (int k = 0; k < run.count; ++k)
         {
-            const i8 played = at - run.spans[k].from;
-            const int length = run.spans[k].to - run.spans[k].from;
-            sum += played < 0 ? i8 {} : played > length ? i8 {} + length : played;
+            const i8 from = i8 {} + run.spans[k].from, to = i8 {} + run.spans[k].to;
+            const i8 below = at < to ? at : to;
+            sum += below > from ? below : from;
         }
-        __builtin_memcpy (first + j, &sum, sizeof sum);
-        __builtin_memset (taken + j, 0, sizeof sum);
+        __builtin_memcpy (next + j, &sum, sizeof sum);
         store8 (sumL + j, v8 {});
         store8 (sumR + j, v8 {});
     }
 
     // The draws the stretch takes that the mode kernels did not make.
     float* draws = mix.sparkDraws;
-    const int needed = first[pad + n];
+    const int needed = next[pad + n];
     for (; mix.sparkDrawsMade < needed; ++mix.sparkDrawsMade)
         draws[mix.sparkDrawsMade] = xorshiftUniform (mix.sparkRng);
     if (mix.sparkDrawsMade == run.draws)
         sp.rng = mix.sparkRng;
 
-    const v8 laneF = __builtin_convertvector (lane, v8);
     for (int q = 0; q < run.count; ++q)
     {
         const SparkRun::Span span = run.spans[q];
@@ -81,38 +151,55 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
         const int octets = (lead + m + 7) >> 3;
         const int base = from - c0 + pad - lead;   // cell of the first octet's first position
         const i8 lo = i8 {} + (from - c0 + pad), hi = i8 {} + (to - c0 + pad);
-
-        const float length = (float) p.length;
-        v8 sinOffset, cosOffset;
-        sincos8 (laneF * p.omega, sinOffset, cosOffset);
-        const v8 envOffset = exp8 (-5.0f * laneF / length);
         const float gainL = (1.0f - p.pan) * 0.6f * p.amp;
         const float gainR = (1.0f + p.pan) * 0.6f * p.amp;
         const int firstOctet = p.pos >> 3;
-        for (int o0 = 0; o0 < octets; o0 += 8)
+        SparkOctet& kept = mix.sparkOctets[span.slot];
+        SparkWave wave (kept, p, firstOctet);
+        // The octets the span fills whole take every lane; the first and the
+        // last may begin before it or end after it.
+        const bool partFirst = lead != 0 || m < 8;
+        const bool partLast = ((lead + m) & 7) != 0;
+        auto octet = [&] (int o, auto part)
         {
-            const v8 start = 8.0f * __builtin_convertvector ((i8 {} + (firstOctet + o0)) + lane, v8);
-            v8 sinStart, cosStart;
-            sincos8 (start * p.omega, sinStart, cosStart);
-            const v8 envStart = exp8 (-5.0f * start / length);
-            for (int k = 0; k < 8 && o0 + k < octets; ++k)
+            const int at = base + 8 * o;
+            i8 index;
+            __builtin_memcpy (&index, next + at, sizeof index);
+            v8 u;
+            i8 valid;
+            if (part)
             {
-                const int at = base + 8 * (o0 + k);
                 const i8 cell = at + lane;
-                const i8 valid = (cell >= lo) & (cell < hi);
-                i8 index, had;
-                __builtin_memcpy (&index, first + at, sizeof index);
-                __builtin_memcpy (&had, taken + at, sizeof had);
-                const v8 u = (v8) _mm256_mask_i32gather_ps (_mm256_setzero_ps(), draws, (__m256i) (index + had),
-                                                             (__m256) valid, 4);
-                had -= valid;   // valid lanes are -1
-                __builtin_memcpy (taken + at, &had, sizeof had);
-                const v8 w = 2.0f * u - 1.0f;
-                const v8 osc = sinStart[k] * cosOffset + cosStart[k] * sinOffset;
-                const v8 s = select8 (valid, (0.3f * w + 0.7f * osc) * (envStart[k] * envOffset), v8 {});
-                store8 (sumL + at, load8 (sumL + at) + gainL * s);
-                store8 (sumR + at, load8 (sumR + at) + gainR * s);
+                valid = (cell >= lo) & (cell < hi);
+                u = (v8) _mm256_mask_i32gather_ps (_mm256_setzero_ps(), draws, (__m256i) index, (__m256) valid, 4);
+                index -= valid;   // valid lanes are -1
             }
+            else
+            {
+                u = (v8) _mm256_i32gather_ps (draws, (__m256i) index, 4);
+                index += 1;
+            }
+            __builtin_memcpy (next + at, &index, sizeof index);
+            const v8 w = 2.0f * u - 1.0f;
+            v8 s = (0.3f * w + 0.7f * wave.sine) * wave.env;
+            if (part)
+                s = select8 (valid, s, v8 {});
+            store8 (sumL + at, load8 (sumL + at) + gainL * s);
+            store8 (sumR + at, load8 (sumR + at) + gainR * s);
+        };
+        std::integral_constant<bool, true> part;
+        std::integral_constant<bool, false> whole;
+        if (partFirst)
+            octet (0, part);
+        else
+            octet (0, whole);
+        for (int o = 1; o < octets; ++o)
+        {
+            wave.step();
+            if (o == octets - 1 && partLast)
+                octet (o, part);
+            else
+                octet (o, whole);
         }
         p.delay = 0;
         p.pos += m;
@@ -121,6 +208,8 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
             p.active = false;
             --sp.activeCount;
         }
+        else
+            wave.keep (kept, p, firstOctet + octets - 1);
     }
 
     int j = 0;
