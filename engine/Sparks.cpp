@@ -32,17 +32,16 @@ int Sparks::spawn (float velocity, float hammare, int hammerIndex, float gnistor
     if (count < 1)
         return 0;
     const float a = std::min (A, 1.0f);
+    // Each spark takes the first inactive slot, so the next one's search
+    // goes on from there; once none is left, the rest are lost.
+    int k = 0;
     for (int n = 0; n < count; ++n)
     {
-        SparkPing* slot = nullptr;
-        for (auto& p : pings)
-            if (! p.active)
-            {
-                slot = &p;
-                break;
-            }
-        if (slot == nullptr)
-            continue;
+        while (k < capacity && pings[k].active)
+            ++k;
+        if (k == capacity)
+            break;
+        SparkPing* slot = &pings[k];
         const float u1 = uniform(), u2 = uniform(), u3 = uniform(), u4 = uniform(), u5 = uniform();
         slot->pos = 0;
         slot->delay = (int) ((0.12f * A + 0.04f) * (u1 * u1) * sampleRate);

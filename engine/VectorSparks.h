@@ -7,8 +7,6 @@
 #include "Sparks.h"
 #include "VectorMath.h"
 
-#include <type_traits>
-
 namespace sm
 {
 namespace
@@ -40,39 +38,34 @@ struct SparkWave
         env = env * stepEnv;
     }
 
-    // Spark p's octet q, from what slot c kept when it can.
-    SparkWave (SparkOctet& c, const SparkPing& p, int q)
+    explicit SparkWave (const SparkOctet& c)
+        : sine (load8 (c.sine)), cosine (load8 (c.cosine)), env (load8 (c.env)),
+          stepSine (c.stepSine), stepCosine (c.stepCosine), stepEnv (c.stepEnv) {}
+
+    // Slot c holding spark p's octet at its position, if it did not already.
+    static void ready (SparkOctet& c, const SparkPing& p)
     {
-        int at = c.octet;
-        if (c.omega == p.omega && c.length == p.length && at <= q)
-        {
-            sine = load8 (c.sine);
-            cosine = load8 (c.cosine);
-            env = load8 (c.env);
-            stepSine = c.stepSine;
-            stepCosine = c.stepCosine;
-            stepEnv = c.stepEnv;
-        }
-        else
-        {
-            // Positions 1..8, then moved up a lane with position 0 (sin 0 = 0,
-            // cos 0 = 1, exp 0 = 1) below; position 8 is the step.
-            const v8 next = v8 { 1, 2, 3, 4, 5, 6, 7, 8 };
-            v8 s, co;
-            sincos8 (next * p.omega, s, co);
-            const v8 e = exp8 (-5.0f * next / (float) p.length);
-            const __m256i up = _mm256_setr_epi32 (7, 0, 1, 2, 3, 4, 5, 6);
-            const v8 first = { 1, 0, 0, 0, 0, 0, 0, 0 };
-            sine = (v8) _mm256_blend_ps (_mm256_permutevar8x32_ps ((__m256) s, up), _mm256_setzero_ps(), 1);
-            cosine = (v8) _mm256_blend_ps (_mm256_permutevar8x32_ps ((__m256) co, up), (__m256) first, 1);
-            env = (v8) _mm256_blend_ps (_mm256_permutevar8x32_ps ((__m256) e, up), (__m256) first, 1);
-            stepSine = s[7];
-            stepCosine = co[7];
-            stepEnv = e[7];
-            at = 0;
-        }
-        for (; at < q; ++at)
-            step();
+        const int q = p.pos >> 3;
+        if (c.omega == p.omega && c.length == p.length && c.octet == q)
+            return;
+        // Positions 1..8, then moved up a lane with position 0 (sin 0 = 0,
+        // cos 0 = 1, exp 0 = 1) below; position 8 is the step.
+        const v8 next = v8 { 1, 2, 3, 4, 5, 6, 7, 8 };
+        v8 s, co;
+        sincos8 (next * p.omega, s, co);
+        const v8 e = exp8 (-5.0f * next / (float) p.length);
+        const __m256i up = _mm256_setr_epi32 (7, 0, 1, 2, 3, 4, 5, 6);
+        const __m256 first = _mm256_setr_ps (1, 0, 0, 0, 0, 0, 0, 0);
+        SparkWave w;
+        w.sine = (v8) _mm256_blend_ps (_mm256_permutevar8x32_ps ((__m256) s, up), _mm256_setzero_ps(), 1);
+        w.cosine = (v8) _mm256_blend_ps (_mm256_permutevar8x32_ps ((__m256) co, up), first, 1);
+        w.env = (v8) _mm256_blend_ps (_mm256_permutevar8x32_ps ((__m256) e, up), first, 1);
+        w.stepSine = s[7];
+        w.stepCosine = co[7];
+        w.stepEnv = e[7];
+        for (int at = 0; at < q; ++at)
+            w.step();
+        w.keep (c, p, q);
     }
 
     void keep (SparkOctet& c, const SparkPing& p, int q) const
@@ -87,6 +80,9 @@ struct SparkWave
         c.length = p.length;
         c.octet = q;
     }
+
+private:
+    SparkWave() = default;
 };
 
 // Sparks spark by spark over samples [0, n) of a stretch of the run, from
@@ -105,6 +101,11 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
     if (run.count == 0)
         return;
 
+    // The draws were made while the voices rang; on their way back to the
+    // nearest cache while the cells are made.
+    for (int d = 0; d < run.draws; d += 16)
+        _mm_prefetch ((const char*) (mix.sparkDraws + d), _MM_HINT_T0);
+
     // Per sample of the stretch and eight either side (a spark's octets
     // overhang its samples), at index pad + i - c0: the next draw of the
     // sample, and the sparks' sum.
@@ -115,7 +116,14 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
     const int cells = roundUp8 (n + 2 * pad);
     int before = 0;
     for (int k = 0; k < run.count; ++k)
-        before += run.spans[k].from;
+    {
+        const SparkRun::Span& span = run.spans[k];
+        before += span.from;
+        // The sines and exponentials of the sparks that begin, while the
+        // cells are made.
+        if (span.from < end && span.to > c0)
+            SparkWave::ready (mix.sparkOctets[span.slot], sp.pings[span.slot]);
+    }
     for (int j = 0; j < cells; j += 8)
     {
         const i8 at = (c0 - pad + j) + lane;
@@ -153,63 +161,40 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
         const i8 lo = i8 {} + (from - c0 + pad), hi = i8 {} + (to - c0 + pad);
         const float gainL = (1.0f - p.pan) * 0.6f * p.amp;
         const float gainR = (1.0f + p.pan) * 0.6f * p.amp;
-        const int firstOctet = p.pos >> 3;
         SparkOctet& kept = mix.sparkOctets[span.slot];
-        SparkWave wave (kept, p, firstOctet);
-        // The octets the span fills whole take every lane; the first and the
-        // last may begin before it or end after it.
-        const bool partFirst = lead != 0 || m < 8;
-        const bool partLast = ((lead + m) & 7) != 0;
-        auto octet = [&] (int o, auto part)
+        SparkWave wave (kept), last = wave;
+        // The same operations on every octet (the lanes before or after the
+        // span masked), so that nothing but the loop's end is left to guess.
+        for (int o = 0; o < octets; ++o)
         {
             const int at = base + 8 * o;
+            const i8 cell = at + lane;
+            const i8 valid = (cell >= lo) & (cell < hi);
             i8 index;
             __builtin_memcpy (&index, next + at, sizeof index);
-            v8 u;
-            i8 valid;
-            if (part)
-            {
-                const i8 cell = at + lane;
-                valid = (cell >= lo) & (cell < hi);
-                u = (v8) _mm256_mask_i32gather_ps (_mm256_setzero_ps(), draws, (__m256i) index, (__m256) valid, 4);
-                index -= valid;   // valid lanes are -1
-            }
-            else
-            {
-                u = (v8) _mm256_i32gather_ps (draws, (__m256i) index, 4);
-                index += 1;
-            }
+            const v8 u = (v8) _mm256_mask_i32gather_ps (_mm256_setzero_ps(), draws, (__m256i) index, (__m256) valid, 4);
+            index -= valid;   // valid lanes are -1
             __builtin_memcpy (next + at, &index, sizeof index);
             const v8 w = 2.0f * u - 1.0f;
-            v8 s = (0.3f * w + 0.7f * wave.sine) * wave.env;
-            if (part)
-                s = select8 (valid, s, v8 {});
+            const v8 s = select8 (valid, (0.3f * w + 0.7f * wave.sine) * wave.env, v8 {});
             store8 (sumL + at, load8 (sumL + at) + gainL * s);
             store8 (sumR + at, load8 (sumR + at) + gainR * s);
-        };
-        std::integral_constant<bool, true> part;
-        std::integral_constant<bool, false> whole;
-        if (partFirst)
-            octet (0, part);
-        else
-            octet (0, whole);
-        for (int o = 1; o < octets; ++o)
-        {
+            last = wave;
             wave.step();
-            if (o == octets - 1 && partLast)
-                octet (o, part);
-            else
-                octet (o, whole);
         }
+
+        // The slot keeps the octet the spark's next position lies in: the
+        // last one, or the one after it when the span ended on its end.
         p.delay = 0;
         p.pos += m;
-        if (p.pos >= p.length)
-        {
-            p.active = false;
-            --sp.activeCount;
-        }
-        else
-            wave.keep (kept, p, firstOctet + octets - 1);
+        const i8 useNext = i8 {} - (int) ((p.pos & 7) == 0);
+        store8 (kept.sine, select8 (useNext, wave.sine, last.sine));
+        store8 (kept.cosine, select8 (useNext, wave.cosine, last.cosine));
+        store8 (kept.env, select8 (useNext, wave.env, last.env));
+        kept.octet = p.pos >> 3;
+        const bool done = p.pos >= p.length;
+        p.active = ! done;
+        sp.activeCount -= done;
     }
 
     int j = 0;
