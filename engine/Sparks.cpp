@@ -19,6 +19,7 @@ void Sparks::reset()
     for (auto& p : pings)
         p = SparkPing {};
     activeCount = 0;
+    activeSlots = 0;
 }
 
 int Sparks::spawn (float velocity, float hammare, int hammerIndex, float gnistor, float pan)
@@ -32,15 +33,12 @@ int Sparks::spawn (float velocity, float hammare, int hammerIndex, float gnistor
     if (count < 1)
         return 0;
     const float a = std::min (A, 1.0f);
-    // Each spark takes the first inactive slot, so the next one's search
-    // goes on from there; once none is left, the rest are lost.
-    int k = 0;
-    for (int n = 0; n < count; ++n)
+    // Each spark takes the first inactive slot; once none is left, the rest
+    // are lost.
+    for (int n = 0; n < count && activeSlots != ~std::uint64_t {}; ++n)
     {
-        while (k < capacity && pings[k].active)
-            ++k;
-        if (k == capacity)
-            break;
+        const int k = __builtin_ctzll (~activeSlots);
+        activeSlots |= std::uint64_t { 1 } << k;
         SparkPing* slot = &pings[k];
         const float u1 = uniform(), u2 = uniform(), u3 = uniform(), u4 = uniform(), u5 = uniform();
         slot->pos = 0;
@@ -59,8 +57,9 @@ void Sparks::process (float& L, float& R)
 {
     if (activeCount == 0)
         return;
-    for (auto& p : pings)
+    for (int k = 0; k < capacity; ++k)
     {
+        SparkPing& p = pings[k];
         if (! p.active)
             continue;
         if (p.delay > 0)
@@ -78,6 +77,7 @@ void Sparks::process (float& L, float& R)
         {
             p.active = false;
             --activeCount;
+            activeSlots &= ~(std::uint64_t { 1 } << k);
         }
     }
 }
@@ -87,17 +87,16 @@ int Sparks::planRun (int n, SparkRun& run)
     run.count = run.draws = run.done = 0;
     if (activeCount == 0)
         return 0;
-    // Without branches (which slots are active and which of them wait
-    // differs from run to run, so branches would be mispredicted). A slot
-    // that is inactive has no delay left, so it never counts down.
+    // The active slots only; which of them wait differs from run to run, so
+    // without branches, which would be mispredicted.
     std::uint64_t sounding = 0;
-#pragma GCC unroll 4
-    for (int k = 0; k < capacity; ++k)
+    for (std::uint64_t left = activeSlots; left != 0; left &= left - 1)
     {
+        const int k = __builtin_ctzll (left);
         SparkPing& p = pings[k];
         const int delay = p.delay;
         p.delay = delay >= n ? delay - n : delay;
-        sounding |= (std::uint64_t) (p.active & (delay < n)) << k;
+        sounding |= (std::uint64_t) (delay < n) << k;
     }
     int count = 0, draws = 0;
     for (; sounding != 0; sounding &= sounding - 1)

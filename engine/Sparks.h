@@ -29,6 +29,7 @@ public:
     SparkPing pings[capacity];
     std::uint32_t rng = 0x12345678u;   // shared by all sparks, kept by reset
     int activeCount = 0;               // lets a quiet pool cost one test
+    std::uint64_t activeSlots = 0;     // bit k set while pings[k] is active
 
     void prepare (float newSampleRate) { sampleRate = newSampleRate; }
 

@@ -101,11 +101,6 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
     if (run.count == 0)
         return;
 
-    // The draws were made while the voices rang; on their way back to the
-    // nearest cache while the cells are made.
-    for (int d = 0; d < run.draws; d += 16)
-        _mm_prefetch ((const char*) (mix.sparkDraws + d), _MM_HINT_T0);
-
     // Per sample of the stretch and eight either side (a spark's octets
     // overhang its samples), at index pad + i - c0: the next draw of the
     // sample, and the sparks' sum.
@@ -114,29 +109,48 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
     alignas (32) float sumL[maxRun + 3 * pad], sumR[maxRun + 3 * pad];
     const i8 lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
     const int cells = roundUp8 (n + 2 * pad);
-    int before = 0;
+
+    // first (i) over the stretch and at its end (the cells either side are
+    // read only for lanes that take no draw): a span that sounds all over
+    // the stretch adds i - from, one that ended before it its length, one
+    // that starts after it nothing; only the rest need clamping.
+    int constant = 0, slope = 0, clamped = 0;
+    int clampFrom[Sparks::capacity], clampTo[Sparks::capacity];
     for (int k = 0; k < run.count; ++k)
     {
         const SparkRun::Span& span = run.spans[k];
-        before += span.from;
+        const bool over = span.to <= c0, ahead = span.from >= end;
+        const bool all = span.from <= c0 && span.to >= end;
+        constant += over ? span.to - span.from : ahead ? 0 : -span.from;
+        slope += all;
+        clampFrom[clamped] = span.from;
+        clampTo[clamped] = span.to;
+        clamped += ! (over || ahead || all);
         // The sines and exponentials of the sparks that begin, while the
         // cells are made.
-        if (span.from < end && span.to > c0)
+        if (! (over || ahead))
             SparkWave::ready (mix.sparkOctets[span.slot], sp.pings[span.slot]);
     }
+    i8 linear = constant + slope * ((c0 - pad) + lane);
     for (int j = 0; j < cells; j += 8)
     {
-        const i8 at = (c0 - pad + j) + lane;
-        i8 sum = i8 {} - before;
-        for (int k = 0; k < run.count; ++k)
-        {
-            const i8 from = i8 {} + run.spans[k].from, to = i8 {} + run.spans[k].to;
-            const i8 below = at < to ? at : to;
-            sum += below > from ? below : from;
-        }
-        __builtin_memcpy (next + j, &sum, sizeof sum);
+        __builtin_memcpy (next + j, &linear, sizeof linear);
+        linear += 8 * slope;
         store8 (sumL + j, v8 {});
         store8 (sumR + j, v8 {});
+    }
+    for (int k = 0; k < clamped; ++k)
+    {
+        const i8 from = i8 {} + clampFrom[k], to = i8 {} + clampTo[k];
+        for (int j = 0; j < cells; j += 8)
+        {
+            const i8 at = (c0 - pad + j) + lane;
+            const i8 below = at < to ? at : to;
+            i8 sum;
+            __builtin_memcpy (&sum, next + j, sizeof sum);
+            sum += below > from ? below : from;
+            __builtin_memcpy (next + j, &sum, sizeof sum);
+        }
     }
 
     // The draws the stretch takes that the mode kernels did not make.
@@ -195,6 +209,7 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
         const bool done = p.pos >= p.length;
         p.active = ! done;
         sp.activeCount -= done;
+        sp.activeSlots &= ~((std::uint64_t) done << span.slot);
     }
 
     int j = 0;
@@ -203,10 +218,12 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
         store8 (L + j, load8 (L + j) + load8 (sumL + pad + j));
         store8 (R + j, load8 (R + j) + load8 (sumR + pad + j));
     }
-    for (; j < n; ++j)
+    if (j < n)
     {
-        L[j] += sumL[pad + j];
-        R[j] += sumR[pad + j];
+        // The samples after the stretch stay untouched.
+        const __m256i some = (__m256i) (lane < n - j);
+        _mm256_maskstore_ps (L + j, some, (__m256) (load8 (L + j) + load8 (sumL + pad + j)));
+        _mm256_maskstore_ps (R + j, some, (__m256) (load8 (R + j) + load8 (sumR + pad + j)));
     }
 }
 
