@@ -67,10 +67,13 @@ struct VoiceMix
     std::uint32_t sparkRng = 0;              // the generator after sparkDrawsMade draws
     int sparkDrawsWanted = 0;
     int sparkDrawsMade = 0;
-    int sparkDrawsUsed = 0;
     alignas (64) float sparkDraws[64 * maxRun];   // at most every one of 64 sparks on every sample
-    SparkRun sparkRun;                            // the sparks sounding in this run (vector paths)
-    SparkOctet sparkOctets[64];                   // per spark slot (vector paths)
+
+    // The vector paths' spark stage: the sparks that sound in this run, as
+    // Sparks::planRun lists them before the voices, and per slot the octet a
+    // spark reached.
+    SparkRun sparkRun;
+    SparkOctet sparkOctets[Sparks::capacity];
 };
 
 // One stretch of a voice in which its coefficients and damping stay fixed.

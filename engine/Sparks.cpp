@@ -87,8 +87,9 @@ int Sparks::planRun (int n, SparkRun& run)
     run.count = run.draws = run.done = 0;
     if (activeCount == 0)
         return 0;
-    // The active slots only; which of them wait differs from run to run, so
-    // without branches, which would be mispredicted.
+    // Only the active slots; whether one waits through the run or sounds in
+    // it is decided without a branch (it differs from run to run, so a
+    // branch would be guessed wrong).
     std::uint64_t sounding = 0;
     for (std::uint64_t left = activeSlots; left != 0; left &= left - 1)
     {
