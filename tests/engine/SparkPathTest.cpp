@@ -89,7 +89,7 @@ struct Scene
         Sparks sparks;
         sparks.prepare (48000.0f);
         DubEcho echo;
-        std::vector<float> lines (2 * 256);
+        std::vector<float> lines (2 * 256 + 8);   // eight more, as the engine's, for the vector reads
         echo.prepare (lines.data(), lines.data() + 256, 256);
         auto mix = std::make_unique<VoiceMix>();
         std::vector<float> glow (maxRun + 8, 0.0f), volume (maxRun + 8, 1.0f), l (maxRun), r (maxRun);
