@@ -22,9 +22,10 @@ namespace
 // So the values at a position are always the same operations on the same
 // numbers, whichever runs the spark's life is cut into: the slot keeps the
 // octet it reached (mix.sparkOctets), and a slot that lost it (another spark
-// came, or another path rendered) steps again from octet 0. Over a spark's
-// life (at most 0.005 s, 30 octets at 48 kHz) the steps err by a few units
-// in the last place.
+// came, or another path rendered) steps again from octet 0; the values at
+// an octet are those of its spark's omega and length alone. Each step errs
+// by about a unit in the last place; a spark lives at most 0.005 s (30
+// octets at 48 kHz).
 struct SparkWave
 {
     v8 sine, cosine, env;
