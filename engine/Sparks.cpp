@@ -57,9 +57,8 @@ void Sparks::process (float& L, float& R)
 {
     if (activeCount == 0)
         return;
-    for (int k = 0; k < capacity; ++k)
+    for (auto& p : pings)
     {
-        SparkPing& p = pings[k];
         if (! p.active)
             continue;
         if (p.delay > 0)
@@ -77,7 +76,7 @@ void Sparks::process (float& L, float& R)
         {
             p.active = false;
             --activeCount;
-            activeSlots &= ~(std::uint64_t { 1 } << k);
+            activeSlots &= ~(std::uint64_t { 1 } << (&p - pings));
         }
     }
 }
