@@ -177,8 +177,7 @@ void Engine::renderRun (const SeqPatch& patch, int n, float* outL, float* outR, 
     kern.clearMix (mix, n);
     mix.sparkRng = sparks.rng;
     mix.sparkDrawsMade = 0;
-    mix.sparkDrawsUsed = 0;
-    mix.sparkDrawsWanted = kern.drawsAhead ? sparks.drawsIn (n) : 0;
+    mix.sparkDrawsWanted = kern.drawsAhead ? sparks.planRun (n, mix.sparkRun) : 0;
     for (auto& v : voices)
         if (v.active)
             v.renderRun (mix, n, kern, voiceScratch);

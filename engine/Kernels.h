@@ -14,6 +14,8 @@
 // small tolerance. An engine takes the best path its CPU has when it is
 // made (Engine::setCpuPath picks another, for tests and benchmarks).
 
+#include "Sparks.h"
+
 #include <cstdint>
 
 namespace sm
@@ -37,6 +39,20 @@ constexpr int cpuPaths = 3;
 // lanesR) and fold them into L and R once all voices are in.
 constexpr int maxLanes = 8;
 
+// A spark's sine, cosine and envelope at the eight positions of one of its
+// octets, which the vector paths' spark stage keeps per slot from one run
+// to the next (VectorSparks.h); step turns them into the next octet's.
+struct SparkOctet
+{
+    alignas (32) float sine[8];
+    alignas (32) float cosine[8];
+    alignas (32) float env[8];
+    float stepSine = 0.0f, stepCosine = 0.0f, stepEnv = 0.0f;
+    float omega = 0.0f;   // the spark they belong to
+    int length = -1;      // (none yet)
+    int octet = 0;
+};
+
 struct VoiceMix
 {
     alignas (64) float L[maxRun + 8];   // eight more, so vectors may read past a run's end
@@ -51,8 +67,13 @@ struct VoiceMix
     std::uint32_t sparkRng = 0;              // the generator after sparkDrawsMade draws
     int sparkDrawsWanted = 0;
     int sparkDrawsMade = 0;
-    int sparkDrawsUsed = 0;
     alignas (64) float sparkDraws[64 * maxRun];   // at most every one of 64 sparks on every sample
+
+    // The vector paths' spark stage: the sparks that sound in this run, as
+    // Sparks::planRun lists them before the voices, and per slot the octet a
+    // spark reached.
+    SparkRun sparkRun;
+    SparkOctet sparkOctets[Sparks::capacity];
 };
 
 // One stretch of a voice in which its coefficients and damping stay fixed.

@@ -19,6 +19,7 @@ void Sparks::reset()
     for (auto& p : pings)
         p = SparkPing {};
     activeCount = 0;
+    activeSlots = 0;
 }
 
 int Sparks::spawn (float velocity, float hammare, int hammerIndex, float gnistor, float pan)
@@ -32,17 +33,13 @@ int Sparks::spawn (float velocity, float hammare, int hammerIndex, float gnistor
     if (count < 1)
         return 0;
     const float a = std::min (A, 1.0f);
-    for (int n = 0; n < count; ++n)
+    // Each spark takes the first inactive slot; once none is left, the rest
+    // are lost.
+    for (int n = 0; n < count && activeSlots != ~std::uint64_t {}; ++n)
     {
-        SparkPing* slot = nullptr;
-        for (auto& p : pings)
-            if (! p.active)
-            {
-                slot = &p;
-                break;
-            }
-        if (slot == nullptr)
-            continue;
+        const int k = __builtin_ctzll (~activeSlots);
+        activeSlots |= std::uint64_t { 1 } << k;
+        SparkPing* slot = &pings[k];
         const float u1 = uniform(), u2 = uniform(), u3 = uniform(), u4 = uniform(), u5 = uniform();
         slot->pos = 0;
         slot->delay = (int) ((0.12f * A + 0.04f) * (u1 * u1) * sampleRate);
@@ -79,18 +76,40 @@ void Sparks::process (float& L, float& R)
         {
             p.active = false;
             --activeCount;
+            activeSlots &= ~(std::uint64_t { 1 } << (&p - pings));
         }
     }
 }
 
-int Sparks::drawsIn (int n) const
+int Sparks::planRun (int n, SparkRun& run)
 {
-    int draws = 0;
+    run.count = run.draws = run.done = 0;
     if (activeCount == 0)
         return 0;
-    for (const auto& p : pings)
-        if (p.active && p.delay < n)
-            draws += std::min (n - p.delay, std::max (1, p.length - p.pos));
+    // Only the active slots; whether one waits through the run or sounds in
+    // it is decided without a branch (it differs from run to run, so a
+    // branch would be guessed wrong).
+    std::uint64_t sounding = 0;
+    for (std::uint64_t left = activeSlots; left != 0; left &= left - 1)
+    {
+        const int k = __builtin_ctzll (left);
+        SparkPing& p = pings[k];
+        const int delay = p.delay;
+        p.delay = delay >= n ? delay - n : delay;
+        sounding |= (std::uint64_t) (delay < n) << k;
+    }
+    int count = 0, draws = 0;
+    for (; sounding != 0; sounding &= sounding - 1)
+    {
+        const int k = __builtin_ctzll (sounding);
+        const SparkPing& p = pings[k];
+        const int from = p.delay;
+        const int to = std::min (n, from + std::max (1, p.length - p.pos));   // a spark of length 0 sounds once
+        run.spans[count++] = { k, from, to };
+        draws += to - from;
+    }
+    run.count = count;
+    run.draws = draws;
     return draws;
 }
 

@@ -8,6 +8,8 @@
 namespace sm
 {
 
+struct SparkRun;
+
 struct SparkPing
 {
     int delay = 0;       // samples still to wait
@@ -27,6 +29,7 @@ public:
     SparkPing pings[capacity];
     std::uint32_t rng = 0x12345678u;   // shared by all sparks, kept by reset
     int activeCount = 0;               // lets a quiet pool cost one test
+    std::uint64_t activeSlots = 0;     // bit k set while pings[k] is active
 
     void prepare (float newSampleRate) { sampleRate = newSampleRate; }
 
@@ -40,14 +43,32 @@ public:
     // Adds one sample of every sounding spark to L and R.
     void process (float& L, float& R);
 
-    // How many draws the sounding sparks take over the next n samples (each
+    // Readies the next n samples (a run of the engine) for the vector paths,
+    // which render each spark over the whole stretch it sounds in: lists the
+    // sparks that sound within the run and counts down the delays of those
+    // that only wait through it. Returns the draws the run takes (each
     // sounding spark draws once per sample).
-    int drawsIn (int n) const;
+    int planRun (int n, SparkRun& run);
 
 private:
     float uniform();
 
     float sampleRate = 48000.0f;
+};
+
+// The sparks that sound within one run, in slot order (see Sparks::planRun).
+struct SparkRun
+{
+    struct Span
+    {
+        int slot;
+        int from, to;   // the samples of the run on which the spark sounds
+    };
+
+    Span spans[Sparks::capacity];
+    int count = 0;
+    int draws = 0;   // the draws the run takes
+    int done = 0;    // samples of the run already rendered
 };
 
 } // namespace sm
