@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine.h"
+#include "Kernels.h"
 
 #include <memory>
 #include <vector>
@@ -72,6 +73,16 @@ inline std::vector<float> render (Engine& e, const SeqPatch& p, int n, bool play
     std::vector<float> l ((size_t) n), r ((size_t) n);
     e.process (p, bpm, beat, playing, l.data(), r.data(), n, events.data(), (int) events.size());
     return l;
+}
+
+// The vector paths this CPU runs.
+inline std::vector<CpuPath> vectorPaths()
+{
+    std::vector<CpuPath> paths;
+    for (auto p : { CpuPath::avx2, CpuPath::avx512 })
+        if (cpuSupports (p))
+            paths.push_back (p);
+    return paths;
 }
 
 } // namespace sm::test

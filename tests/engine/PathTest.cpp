@@ -270,14 +270,6 @@ std::vector<float> renderScene (CpuPath path, NextBlock nextBlock, Decisions* de
     return l;
 }
 
-std::vector<CpuPath> vectorPaths()
-{
-    std::vector<CpuPath> paths;
-    for (auto p : { CpuPath::avx2, CpuPath::avx512 })
-        if (cpuSupports (p))
-            paths.push_back (p);
-    return paths;
-}
 } // namespace
 
 // Every path renders the scene the same whatever the block sizes: a run is

@@ -1,4 +1,5 @@
 #include "DubEcho.h"
+#include "EngineFixture.h"
 #include "Hearth.h"
 #include "Kernels.h"
 #include "Room.h"
@@ -17,6 +18,7 @@
 #include <vector>
 
 using namespace sm;
+using sm::test::vectorPaths;
 
 // The spark stage alone through a path's effect kernel, fed as the engine
 // feeds it before each run: the voices silent, the strings, sub, hearth and
@@ -128,15 +130,6 @@ struct Scene
         return take;
     }
 };
-
-std::vector<CpuPath> vectorPaths()
-{
-    std::vector<CpuPath> paths;
-    for (auto p : { CpuPath::avx2, CpuPath::avx512 })
-        if (cpuSupports (p))
-            paths.push_back (p);
-    return paths;
-}
 
 std::string nameOf (CpuPath path, const Scene& s)
 {
