@@ -243,10 +243,10 @@ void chainStretch (const EffectRun& fx, VoiceMix& mix, int c0, int n)
         for (int j = 0; j < n; j += 8)
         {
             const v8 t0 = load8 (t[0] + j), t1 = load8 (t[1] + j), t2 = load8 (t[2] + j), t3 = load8 (t[3] + j);
-            store8 (m[0] + j, (t0 + t1 + t2 + t3) / 2.0f);
-            store8 (m[1] + j, (t0 - t1 + t2 - t3) / 2.0f);
-            store8 (m[2] + j, (t0 + t1 - t2 - t3) / 2.0f);
-            store8 (m[3] + j, (t0 - t1 - t2 + t3) / 2.0f);
+            store8 (m[0] + j, (t0 + t1 + t2 + t3) / 2.0f * 0.45f);
+            store8 (m[1] + j, (t0 - t1 + t2 - t3) / 2.0f * 0.45f);
+            store8 (m[2] + j, (t0 + t1 - t2 - t3) / 2.0f * 0.45f);
+            store8 (m[3] + j, (t0 - t1 - t2 + t3) / 2.0f * 0.45f);
         }
     }
 
@@ -259,12 +259,16 @@ void chainStretch (const EffectRun& fx, VoiceMix& mix, int c0, int n)
     float d0 = rm.damp[0], d1 = rm.damp[1], d2 = rm.damp[2], d3 = rm.damp[3];
     SubSteps sub (fx.sub, fx.subLevel);
     const float in = fx.sympati;
+    alignas (32) float drive[maxRun + 8];
+    if (strings)
+        for (int j = 0; j < n; j += 8)
+            store8 (drive + j, (load8 (L + j) + load8 (R + j)) * 0.5f * in * 0.6f);
     for (int j = 0; j < n; ++j)
     {
         sub.next (phase, env);
         if (strings)
         {
-            const v8 x = splat8 ((L[j] + R[j]) * 0.5f * in * 0.6f);
+            const v8 x = splat8 (drive[j]);
             const v8 y0 = c0v * im0 + s0 * re0;
             const v8 y1 = c1v * im1 + s1 * re1;
             re0 = c0v * re0 - s0 * im0 + g0 * x;
@@ -285,11 +289,11 @@ void chainStretch (const EffectRun& fx, VoiceMix& mix, int c0, int n)
         }
         if (rooming)
         {
-            // d + (m - d) 0.45, one multiply-add deep
-            d0 = __builtin_fmaf (d0, 0.55f, m[0][j] * 0.45f);
-            d1 = __builtin_fmaf (d1, 0.55f, m[1][j] * 0.45f);
-            d2 = __builtin_fmaf (d2, 0.55f, m[2][j] * 0.45f);
-            d3 = __builtin_fmaf (d3, 0.55f, m[3][j] * 0.45f);
+            // d + (m - d) 0.45, one multiply-add deep (m holds m 0.45)
+            d0 = __builtin_fmaf (d0, 0.55f, m[0][j]);
+            d1 = __builtin_fmaf (d1, 0.55f, m[1][j]);
+            d2 = __builtin_fmaf (d2, 0.55f, m[2][j]);
+            d3 = __builtin_fmaf (d3, 0.55f, m[3][j]);
             d[0][j] = d0;
             d[1][j] = d1;
             d[2][j] = d2;
