@@ -271,8 +271,8 @@ void chainStretch (const EffectRun& fx, VoiceMix& mix, int c0, int n)
             const v8 x = splat8 (drive[j]);
             const v8 y0 = c0v * im0 + s0 * re0;
             const v8 y1 = c1v * im1 + s1 * re1;
-            re0 = c0v * re0 - s0 * im0 + g0 * x;
-            re1 = c1v * re1 - s1 * im1 + g1 * x;
+            re0 = g0 * x + c0v * re0 - s0 * im0;   // two multiply-adds deep
+            re1 = g1 * x + c1v * re1 - s1 * im1;
             im0 = y0;
             im1 = y1;
             store8 (sums + 8 * j, y0 + y1);
