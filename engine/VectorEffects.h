@@ -133,22 +133,23 @@ void subSines (double* phase, float* env, int m, float level, float* L, float* R
 }
 
 // The hearth's curve at glow g, as Hearth computes it: x + (sat (x) - x) wet
-// with sat (x) = 0.5 tanh (drive x / 2) / tanh (drive / 2).
+// with sat (x) = 0.5 tanh (drive x / 2) / tanh (drive / 2), the division
+// turned into a product with 0.5 / tanh (drive / 2) once per curve.
 struct HearthCurve
 {
-    v8 halfDrive, norm, wet;
+    v8 halfDrive, halfPerNorm, wet;
 
     explicit HearthCurve (v8 g)
     {
         const v8 drive = 1.0f + 5.0f * (g * g);
         halfDrive = 0.5f * drive;
-        norm = tanh8 (0.5f * drive);
+        halfPerNorm = 0.5f / tanh8 (0.5f * drive);
         wet = min8 (max8 ((g - 0.25f) * 1.3f, v8 {}), splat8 (1.0f));
     }
 
     v8 operator() (v8 x) const
     {
-        const v8 sat = 0.5f * tanh8 (halfDrive * x) / norm;
+        const v8 sat = tanh8 (halfDrive * x) * halfPerNorm;
         return select8 (wet > 0.0f, x + (sat - x) * wet, x);
     }
 };
@@ -259,7 +260,14 @@ void chainStretch (const EffectRun& fx, VoiceMix& mix, int c0, int n)
     float d0 = rm.damp[0], d1 = rm.damp[1], d2 = rm.damp[2], d3 = rm.damp[3];
     SubSteps sub (fx.sub, fx.subLevel);
     const float in = fx.sympati;
-    alignas (32) float drive[maxRun + 8];
+    alignas (32) float drive[maxRun + 8], taps[2 * maxRun + 16];
+    if (echoing)
+        for (int j = 0; j < n; j += 8)
+        {
+            const v8 l = load8 (tapL + j) * 0.28f, r = load8 (tapR + j) * 0.28f;
+            store8 (taps + 2 * j, __builtin_shufflevector (l, r, 0, 8, 1, 9, 2, 10, 3, 11));
+            store8 (taps + 2 * j + 8, __builtin_shufflevector (l, r, 4, 12, 5, 13, 6, 14, 7, 15));
+        }
     if (strings)
         for (int j = 0; j < n; j += 8)
             store8 (drive + j, (load8 (L + j) + load8 (R + j)) * 0.5f * in * 0.6f);
@@ -280,8 +288,8 @@ void chainStretch (const EffectRun& fx, VoiceMix& mix, int c0, int n)
         if (echoing)
         {
             // low + (tap - low) 0.28 and slow + (low - slow) 0.024, one multiply-add deep
-            const v4 tap = { tapL[j], tapR[j], 0.0f, 0.0f };
-            low = (v4) _mm_fmadd_ps ((__m128) low, _mm_set1_ps (0.72f), (__m128) (tap * 0.28f));
+            const __m128 tap = _mm_castpd_ps (_mm_load_sd ((const double*) (taps + 2 * j)));   // tap 0.28, left and right
+            low = (v4) _mm_fmadd_ps ((__m128) low, _mm_set1_ps (0.72f), tap);
             slow = (v4) _mm_fmadd_ps ((__m128) slow, _mm_set1_ps (0.976f), (__m128) (low * 0.024f));
             const v4 bp = 1.2f * (low - slow);
             band[2 * j] = bp[0];
