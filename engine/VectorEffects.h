@@ -288,7 +288,8 @@ void chainStretch (const EffectRun& fx, VoiceMix& mix, int c0, int n)
         if (echoing)
         {
             // low + (tap - low) 0.28 and slow + (low - slow) 0.024, one multiply-add deep
-            const __m128 tap = _mm_castpd_ps (_mm_load_sd ((const double*) (taps + 2 * j)));   // tap 0.28, left and right
+            // tap 0.28, left and right (a load that may alias the floats)
+            const __m128 tap = _mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) (taps + 2 * j)));
             low = (v4) _mm_fmadd_ps ((__m128) low, _mm_set1_ps (0.72f), tap);
             slow = (v4) _mm_fmadd_ps ((__m128) slow, _mm_set1_ps (0.976f), (__m128) (low * 0.024f));
             const v4 bp = 1.2f * (low - slow);
