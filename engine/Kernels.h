@@ -29,7 +29,7 @@ class Hearth;
 class DubEcho;
 class Room;
 
-constexpr int maxRun = 128;
+constexpr int maxRun = 256;
 
 enum class CpuPath : int { baseline = 0, avx2 = 1, avx512 = 2 };
 constexpr int cpuPaths = 3;
