@@ -87,7 +87,8 @@ struct ModeRun
     int quietFrom = 0;              // first sample whose hammer, hold and hiss are over
     // Kernels that draw the hammer's noise themselves take x only up to
     // drawFrom; from there the excitation is x = shape + noise * noiseGain
-    // with the noise drawn from the voice's generator sample by sample.
+    // with the noise drawn from the voice's generator sample by sample, in
+    // units of 2^-23 (noiseGain is 2^-23 times the gain of the voice's noise).
     int drawFrom = 0;
     const float* shape = nullptr;
     const float* noiseGain = nullptr;

@@ -88,7 +88,7 @@ void excite (const Voice& v, const ExciteRun& e)
         shape = shape * vel;
         gain = gain * vel;
         store8 (e.shape + j, shape);
-        store8 (e.noiseGain + j, gain);
+        store8 (e.noiseGain + j, gain * 0x1p-23f);   // per unit of the kernel's noise, 2^-23 of the voice's
         if (j < e.drawFrom)
             store8 (e.x + j, shape + load8 (e.noise + j) * gain);
     }
@@ -149,8 +149,13 @@ void modeCoefficients (Voice& v)
 // The hammer's noise as the mode kernel draws it from the voice's generator:
 // w = 2u - 1 for the hard hammer, w - f for the spark hammer and f for the
 // bellows, where f follows w through a one-pole low-pass (k 0.15 and 0.2).
-// The same values, bit for bit, as Voice::exciteNoise draws for the samples
-// the kernel does not draw itself (so no multiply-add here).
+// The values are 2^23 times those Voice::exciteNoise draws for the samples
+// the kernel does not draw itself, bit for bit: w = 2u - 1 with u = r / 2^24
+// is r / 2^23 - 1 for the 24-bit integer r, so 2^23 w is the integer
+// r - 2^23, made without a floating-point multiply; a power of two scales
+// every rounding of the low-pass alike (its values are never subnormal), and
+// the noise gain carries the 2^-23 back. That keeps two multiplies and their
+// latency out of every excited sample. (No multiply-add in the low-pass.)
 template <int hammer>
 struct HammerNoise
 {
@@ -158,14 +163,14 @@ struct HammerNoise
     float filter;
 
     explicit HammerNoise (const Voice& v)
-        : rng (v.rng), filter (hammer == Ham::gnista ? v.noiseSpark : v.noiseBellows) {}
+        : rng (v.rng), filter ((hammer == Ham::gnista ? v.noiseSpark : v.noiseBellows) * 0x1p23f) {}
 
     __attribute__ ((always_inline)) inline float next()
     {
         rng ^= rng << 13;
         rng ^= rng >> 17;
         rng ^= rng << 5;
-        const float w = 2.0f * ((float) (rng & 0xffffffu) * (1.0f / 16777216.0f)) - 1.0f;
+        const float w = (float) ((int) (rng & 0xffffffu) - (1 << 23));
         if (hammer == Ham::hard)
             return w;
         float step = (w - filter) * (hammer == Ham::gnista ? 0.15f : 0.2f);
@@ -178,9 +183,9 @@ struct HammerNoise
     {
         v.rng = rng;
         if (hammer == Ham::gnista)
-            v.noiseSpark = filter;
+            v.noiseSpark = filter * 0x1p-23f;
         else if (hammer != Ham::hard)
-            v.noiseBellows = filter;
+            v.noiseBellows = filter * 0x1p-23f;
     }
 };
 
