@@ -16,7 +16,7 @@ namespace sm
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
-static_assert (sizeof (VoiceMix::sparkDraws) >= sizeof (float) * Sparks::capacity * maxRun,
+static_assert (sizeof (VoiceMix::sparkDraws) >= sizeof (std::int32_t) * Sparks::capacity * maxRun,
                "room for every spark's draw on every sample of a run");
 } // namespace
 

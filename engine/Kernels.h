@@ -63,11 +63,13 @@ struct VoiceMix
 
     // The draws the sparks take in this run, in order, made ahead by the
     // vector mode kernels, one per sample, while the modes keep the floating
-    // point units busy (a chain of draws alone waits on every shift).
+    // point units busy (a chain of draws alone waits on every shift). Each
+    // is the generator's 24 bits r (the uniform r / 2^24), kept as an integer
+    // so that making it takes no floating-point unit at all.
     std::uint32_t sparkRng = 0;              // the generator after sparkDrawsMade draws
     int sparkDrawsWanted = 0;
     int sparkDrawsMade = 0;
-    alignas (64) float sparkDraws[64 * maxRun];   // at most every one of 64 sparks on every sample
+    alignas (64) std::int32_t sparkDraws[64 * maxRun];   // at most every one of 64 sparks on every sample
 
     // The vector paths' spark stage: the sparks that sound in this run, as
     // Sparks::planRun lists them before the voices, and per slot the octet a

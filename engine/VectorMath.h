@@ -32,13 +32,14 @@ inline int imax (int a, int b) { return a > b ? a : b; }
 
 inline int roundUp8 (int n) { return (n + 7) & ~7; }
 
-// The xorshift generator of the voices and the sparks, as a uniform in [0, 1).
-inline float xorshiftUniform (std::uint32_t& rng)
+// The xorshift generator of the voices and the sparks: its next 24 bits r,
+// which make the uniform r / 2^24 in [0, 1).
+inline std::int32_t xorshift24 (std::uint32_t& rng)
 {
     rng ^= rng << 13;
     rng ^= rng >> 17;
     rng ^= rng << 5;
-    return (float) (rng & 0xffffffu) * (1.0f / 16777216.0f);
+    return (std::int32_t) (rng & 0xffffffu);
 }
 
 inline v8 load8 (const float* p)

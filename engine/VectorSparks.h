@@ -155,10 +155,10 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
     }
 
     // The draws the stretch takes that the mode kernels did not make.
-    float* draws = mix.sparkDraws;
+    std::int32_t* draws = mix.sparkDraws;
     const int needed = next[pad + n];
     for (; mix.sparkDrawsMade < needed; ++mix.sparkDrawsMade)
-        draws[mix.sparkDrawsMade] = xorshiftUniform (mix.sparkRng);
+        draws[mix.sparkDrawsMade] = xorshift24 (mix.sparkRng);
     if (mix.sparkDrawsMade == run.draws)
         sp.rng = mix.sparkRng;
 
@@ -187,10 +187,12 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
             const i8 valid = (cell >= lo) & (cell < hi);
             i8 index;
             __builtin_memcpy (&index, next + at, sizeof index);
-            const v8 u = (v8) _mm256_mask_i32gather_ps (_mm256_setzero_ps(), draws, (__m256i) index, (__m256) valid, 4);
+            const i8 r = (i8) _mm256_mask_i32gather_epi32 (_mm256_setzero_si256(), (const int*) draws, (__m256i) index,
+                                                          (__m256i) valid, 4);
             index -= valid;   // valid lanes are -1
             __builtin_memcpy (next + at, &index, sizeof index);
-            const v8 w = 2.0f * u - 1.0f;
+            // 2u - 1 with u = r / 2^24: r / 2^23 - 1, rounded once as before
+            const v8 w = __builtin_convertvector (r, v8) * 0x1p-23f - 1.0f;
             const v8 s = select8 (valid, (0.3f * w + 0.7f * wave.sine) * wave.env, v8 {});
             store8 (sumL + at, load8 (sumL + at) + gainL * s);
             store8 (sumR + at, load8 (sumR + at) + gainR * s);

@@ -194,16 +194,16 @@ struct SparkDraws
 {
     std::uint32_t rng;
     int made, wanted;
-    float* out;
+    std::int32_t* out;
 
     explicit SparkDraws (const VoiceMix& mix)
         : rng (mix.sparkRng), made (mix.sparkDrawsMade), wanted (mix.sparkDrawsWanted),
-          out (const_cast<float*> (mix.sparkDraws)) {}
+          out (const_cast<std::int32_t*> (mix.sparkDraws)) {}
 
     __attribute__ ((always_inline)) inline void step()
     {
         if (made < wanted)
-            out[made++] = xorshiftUniform (rng);
+            out[made++] = xorshift24 (rng);
     }
 
     void store (VoiceMix& mix) const

@@ -28,12 +28,12 @@ using sm::test::vectorPaths;
 
 namespace
 {
-float uniform (std::uint32_t& x)
+std::int32_t draw (std::uint32_t& x)
 {
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
-    return (float) (x & 0xffffffu) * (1.0f / 16777216.0f);
+    return (std::int32_t) (x & 0xffffffu);
 }
 
 struct Take
@@ -116,7 +116,7 @@ struct Scene
                            : ahead == none ? 0
                                            : (int) (share() % (unsigned) (mix->sparkDrawsWanted + 1));
             for (; mix->sparkDrawsMade < made; ++mix->sparkDrawsMade)
-                mix->sparkDraws[mix->sparkDrawsMade] = uniform (mix->sparkRng);
+                mix->sparkDraws[mix->sparkDrawsMade] = draw (mix->sparkRng);
             k.effects ({ strings, 0.0f, sub, 0.0f, sparks, hearth, glow.data(), echo, eko, 20, room, 0.0f,
                          volume.data(), l.data(), r.data() },
                        *mix, n);
