@@ -51,7 +51,9 @@ inline v8 load8 (const float* p)
 
 inline void store8 (float* p, v8 v) { __builtin_memcpy (p, &v, sizeof v); }
 
-inline v8 splat8 (float x) { return v8 {} + x; }
+// x in every lane (v8 {} + x would add zero first: 0 + x is not x for x = -0,
+// so the compiler has to keep the add)
+inline v8 splat8 (float x) { return v8 { x, x, x, x, x, x, x, x }; }
 
 inline v8 abs8 (v8 v) { return (v8) ((u8) v & 0x7fffffffu); }
 

@@ -245,7 +245,7 @@ struct ModeBank
                 x = xs[j];
             else if (in == drawn)
                 x = shape[j] + noise.next() * noiseGain[j];
-            const V xv = V {} + x;
+            const V xv = splat8 (x);
 #pragma GCC unroll 4
             for (int k = 0; k < G; ++k)
             {
