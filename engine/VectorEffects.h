@@ -67,22 +67,23 @@ inline void ringStore (float* ring, int size, int at, int count, const float* wr
 // The sub's phase and envelope for one sample, as SubBass::process: the
 // glide exactly as the baseline's (no multiply-add), since where it comes
 // to rest sets the sub's pitch for as long as it sounds; the phase steps by
-// the glided frequency over the sample rate.
+// the glided frequency times the sample period (in double precision, a
+// division's rounding apart, and no division in the loop).
 struct SubSteps
 {
     SubBass& sub;
     bool on, gliding;
-    double phase, step;
+    double phase, step, period;
     float env, freq;
     int count = 0;   // samples that sound, from the first
 
     SubSteps (SubBass& b, float level)
-        : sub (b), on (level > 0.001f), phase (b.phase), env (b.env), freq (b.freq)
+        : sub (b), on (level > 0.001f), phase (b.phase), period (1.0 / b.sampleRate), env (b.env), freq (b.freq)
     {
         float rest = (b.target - freq) * 0.002f;
         __asm__ ("" : "+x" (rest));
         gliding = freq + rest != freq;
-        step = freq / b.sampleRate;
+        step = freq * period;
     }
 
     __attribute__ ((always_inline)) inline void next (double* phases, float* envs)
@@ -94,7 +95,7 @@ struct SubSteps
             float glide = (sub.target - freq) * 0.002f;
             __asm__ ("" : "+x" (glide));
             freq += glide;
-            step = freq / sub.sampleRate;
+            step = freq * period;
         }
         phase += step;
         if (phase >= 1.0)
