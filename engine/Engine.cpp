@@ -320,7 +320,10 @@ void Engine::runRing (int smith, const SeqPatch& patch, double b, double beatsPe
 // the ones runRing stored on sample from (numSamples if none does). The beat
 // grows with the sample index and both the period and the step within it
 // follow it monotonically, so a step once left never comes back within the
-// block: the change can be bracketed by doubling and found by halving.
+// block: the sample where the beat reaches the step's or the period's end,
+// worked out from the beat, is the change when the samples either side of it
+// say so; otherwise (rounding at the boundary) the change is bracketed by
+// doubling and found by halving.
 int Engine::nextStepChange (int smith, const SeqPatch& patch, double beat, double beatsPerSample,
                             int from, int numSamples) const
 {
@@ -331,6 +334,30 @@ int Engine::nextStepChange (int smith, const SeqPatch& patch, double beat, doubl
         const StepPos pos = stepAt (smith, patch, beat + j * beatsPerSample);
         return pos.step == lastStep[smith] && pos.period == lastPeriod[smith];
     };
+
+    if (beatsPerSample > 0.0)
+    {
+        double r = rateBeats (patch.rings[smith].takt);
+        if (held[25])
+            r *= 0.5;
+        const double G = patch.ettan >= 1 ? 4.0 * patch.ettan : 16.0;
+        const double periodEnd = ((double) lastPeriod[smith] + 1.0 - 1e-9) * G;
+        const double stepEnd = (patch.ettan >= 1 ? (double) lastPeriod[smith] * G : 0.0)
+                               + ((double) lastStep[smith] + 1.0 - 1e-6) * r;
+        const double at = std::ceil ((std::min (periodEnd, stepEnd) - beat) / beatsPerSample);
+        if (at >= (double) numSamples)
+        {
+            if (unchanged (numSamples - 1))
+                return numSamples;
+        }
+        else if (at > (double) from + 1.0)
+        {
+            const int guess = (int) at;
+            if (unchanged (guess - 1) && ! unchanged (guess))
+                return guess;
+        }
+    }
+
     int lo = from, hi = from + 1;
     for (int stride = 1; hi < numSamples && unchanged (hi); stride *= 2)
     {
