@@ -51,12 +51,25 @@ fail() {
   exit 1
 }
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3. It
-# must not reset when one jalv has gone and the next has not yet connected:
-# a client connecting during the reset is refused (and jalv.gtk3 then crashes).
-Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+# A display of our own, numbered from 50 (below xvfb-run's 99 and away from
+# :0, which JUCE opens when DISPLAY is unset: a plug-in loaded by another test
+# running beside this one would otherwise join this server and be cut off,
+# its process ended by Xlib, when the server goes). Xvfb writes the number to
+# fd 3 once it is ready, and exits at once if the number is taken. It must not
+# reset when one jalv has gone and the next has not yet connected: a client
+# connecting during the reset is refused (and jalv.gtk3 then crashes).
+for number in $(seq 50 98); do
+  : > "$work/display"
+  Xvfb ":$number" -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    { [ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; } && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] && break
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 
