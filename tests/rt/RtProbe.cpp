@@ -14,6 +14,7 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <semaphore.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -120,8 +121,26 @@ Next<int (*) (clockid_t, int, const timespec*, timespec*)> nextClockNanosleep { 
 Next<int (*) (useconds_t)> nextUsleep { "usleep" };
 Next<int (*)()> nextYield { "sched_yield" };
 
+// A crash of the test (one SIGSEGV in some hundreds of runs beside other
+// tests, not yet understood) leaves its stack on stderr for ctest's log; the
+// signal then takes its default course.
+void reportCrash (int signal)
+{
+    static const char banner[] = "\n[rt] fatal signal, stack:\n";
+    [[maybe_unused]] const auto written = write (2, banner, sizeof banner - 1);
+    void* frames[64];
+    backtrace_symbols_fd (frames, backtrace (frames, 64), 2);
+    raise (signal);
+}
+
 __attribute__ ((constructor)) void resolveEarly()
 {
+    struct sigaction action {};
+    action.sa_handler = reportCrash;
+    action.sa_flags = SA_RESETHAND;
+    for (int signal : { SIGSEGV, SIGBUS, SIGILL, SIGFPE })
+        sigaction (signal, &action, nullptr);
+
     nextMutexLock.get(); nextMutexTrylock.get(); nextMutexUnlock.get(); nextMutexTimedlock.get();
     nextRdlock.get(); nextWrlock.get();
     nextCondWait.get(); nextCondTimedwait.get(); nextCondClockwait.get(); nextSemWait.get();
