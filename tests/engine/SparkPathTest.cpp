@@ -51,8 +51,9 @@ struct Scene
     std::vector<int> runs;      // run lengths
     std::vector<bool> strikes;  // a strike before the run
 
-    // Runs of 1..128 samples (or of one length) over total samples, with a
-    // strike about every 300 samples, each on a run boundary.
+    // Runs of 1..maxRun samples (or of one length) over total samples, with a
+    // strike about every 300 samples, each on a run boundary (a run ends
+    // where the next strike is due).
     static Scene make (unsigned seed, int total, int length = 0)
     {
         std::mt19937 rng (seed);
@@ -60,11 +61,12 @@ struct Scene
         int nextStrike = 0;
         for (int at = 0; at < total;)
         {
-            int n = length > 0 ? length : (int) (rng() % maxRun) + 1;
-            n = std::min ({ n, total - at, at < nextStrike ? nextStrike - at : n });
-            s.strikes.push_back (at == nextStrike);
-            if (at == nextStrike)
+            const bool strike = at == nextStrike;
+            if (strike)
                 nextStrike += 100 + (int) (rng() % 400);
+            int n = length > 0 ? length : (int) (rng() % maxRun) + 1;
+            n = std::min ({ n, total - at, nextStrike - at });
+            s.strikes.push_back (strike);
             s.runs.push_back (n);
             at += n;
         }
