@@ -14,6 +14,7 @@
 // small tolerance. An engine takes the best path its CPU has when it is
 // made (Engine::setCpuPath picks another, for tests and benchmarks).
 
+#include "Room.h"
 #include "Sparks.h"
 
 #include <cstdint>
@@ -53,6 +54,32 @@ struct SparkOctet
     int octet = 0;
 };
 
+// The vector paths' scratch for one stretch of the effect chain and of the
+// spark stage (VectorEffects.h, VectorSparks.h). It lives in the engine's
+// VoiceMix, not on the audio thread's stack, which it would take some 70 KB
+// of: a host's audio thread may have a small stack.
+struct ChainScratch
+{
+    static constexpr int sparkPad = 8;   // cells either side of a spark stretch (and one more octet)
+
+    alignas (32) float sums[8 * (maxRun + 8)];
+    alignas (32) float band[2 * maxRun + 16];
+    alignas (32) float spareL[maxRun + 8];
+    alignas (32) float spareR[maxRun + 8];
+    alignas (32) float spare[Room::lines][maxRun + 8];
+    alignas (32) float spareWriteL[maxRun + 8];
+    alignas (32) float spareWriteR[maxRun + 8];
+    alignas (32) float m[Room::lines][maxRun + 8];
+    alignas (32) float d[Room::lines][maxRun + 8];
+    alignas (32) float env[maxRun + 8];
+    alignas (32) double phase[maxRun + 8];
+    alignas (32) float drive[maxRun + 8];
+    alignas (32) float taps[2 * maxRun + 16];
+    alignas (32) int sparkNext[maxRun + 3 * sparkPad];
+    alignas (32) float sparkSumL[maxRun + 3 * sparkPad];
+    alignas (32) float sparkSumR[maxRun + 3 * sparkPad];
+};
+
 struct VoiceMix
 {
     alignas (64) float L[maxRun + 8];   // eight more, so vectors may read past a run's end
@@ -76,6 +103,8 @@ struct VoiceMix
     // spark reached.
     SparkRun sparkRun;
     SparkOctet sparkOctets[Sparks::capacity];
+
+    ChainScratch chain;
 };
 
 // One stretch of a voice in which its coefficients and damping stay fixed.

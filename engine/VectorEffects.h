@@ -223,11 +223,18 @@ void chainStretch (const EffectRun& fx, VoiceMix& mix, int c0, int n)
     const bool echoing = e.n > 0 && ! (fx.eko < 0.001f);
     const bool rooming = ! (fx.rum < 0.001f) && rm.line[0] != nullptr;
 
-    alignas (32) float sums[8 * (maxRun + 8)], band[2 * maxRun + 16];
-    alignas (32) float spareL[maxRun + 8], spareR[maxRun + 8], spare[Room::lines][maxRun + 8];
-    alignas (32) float spareWriteL[maxRun + 8], spareWriteR[maxRun + 8];
-    alignas (32) float m[Room::lines][maxRun + 8], d[Room::lines][maxRun + 8], env[maxRun + 8];
-    alignas (32) double phase[maxRun + 8];
+    ChainScratch& scratch = mix.chain;
+    float* const sums = scratch.sums;
+    float* const band = scratch.band;
+    float* const spareL = scratch.spareL;
+    float* const spareR = scratch.spareR;
+    auto& spare = scratch.spare;
+    float* const spareWriteL = scratch.spareWriteL;
+    float* const spareWriteR = scratch.spareWriteR;
+    auto& m = scratch.m;
+    auto& d = scratch.d;
+    float* const env = scratch.env;
+    double* const phase = scratch.phase;
     const float* tapL = nullptr;
     const float* tapR = nullptr;
     const float* t[Room::lines] {};
@@ -261,7 +268,8 @@ void chainStretch (const EffectRun& fx, VoiceMix& mix, int c0, int n)
     float d0 = rm.damp[0], d1 = rm.damp[1], d2 = rm.damp[2], d3 = rm.damp[3];
     SubSteps sub (fx.sub, fx.subLevel);
     const float in = fx.sympati;
-    alignas (32) float drive[maxRun + 8], taps[2 * maxRun + 16];
+    float* const drive = scratch.drive;
+    float* const taps = scratch.taps;
     if (echoing)
         for (int j = 0; j < n; j += 8)
         {

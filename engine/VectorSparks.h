@@ -105,9 +105,10 @@ void sparks (Sparks& sp, VoiceMix& mix, float* L, float* R, int n)
     // Per sample of the stretch and eight either side (a spark's octets
     // overhang its samples), at index pad + i - c0: the next draw of the
     // sample, and the sparks' sum.
-    constexpr int pad = 8;
-    alignas (32) int next[maxRun + 3 * pad];
-    alignas (32) float sumL[maxRun + 3 * pad], sumR[maxRun + 3 * pad];
+    constexpr int pad = ChainScratch::sparkPad;
+    int* const next = mix.chain.sparkNext;
+    float* const sumL = mix.chain.sparkSumL;
+    float* const sumR = mix.chain.sparkSumR;
     const i8 lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
     const int cells = roundUp8 (n + 2 * pad);
 
