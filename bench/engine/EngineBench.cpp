@@ -53,7 +53,7 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int block = 512;
 constexpr double beatsPerBlock = block * 128.0 / 60.0 / rate;
-constexpr int repetitions = 5;
+constexpr int repetitions = 9;
 
 using Clock = std::chrono::steady_clock;
 
