@@ -28,7 +28,6 @@ class SubBass;
 class Sparks;
 class Hearth;
 class DubEcho;
-class Room;
 
 constexpr int maxRun = 256;
 
@@ -56,8 +55,8 @@ struct SparkOctet
 
 // The vector paths' scratch for one stretch of the effect chain and of the
 // spark stage (VectorEffects.h, VectorSparks.h). It lives in the engine's
-// VoiceMix, not on the audio thread's stack, which it would take some 70 KB
-// of: a host's audio thread may have a small stack.
+// VoiceMix, not on the audio thread's stack, of which it would take some
+// 37 KB: a host's audio thread may have a small stack.
 struct ChainScratch
 {
     static constexpr int sparkPad = 8;   // cells either side of a spark stretch (and one more octet)

@@ -153,9 +153,12 @@ void modeCoefficients (Voice& v)
 // the kernel does not draw itself, bit for bit: w = 2u - 1 with u = r / 2^24
 // is r / 2^23 - 1 for the 24-bit integer r, so 2^23 w is the integer
 // r - 2^23, made without a floating-point multiply; a power of two scales
-// every rounding of the low-pass alike (its values are never subnormal), and
-// the noise gain carries the 2^-23 back. That keeps two multiplies and their
-// latency out of every excited sample. (No multiply-add in the low-pass.)
+// every rounding of the low-pass alike (none of its values comes near the
+// subnormals), and the noise gain carries the 2^-23 back, so that the
+// excitation is the same product (the gains of an excitation stay far above
+// 2^-100, where the scaled gain would flush to zero). That keeps two
+// multiplies and their latency out of every excited sample. (No multiply-add
+// in the low-pass.)
 template <int hammer>
 struct HammerNoise
 {
