@@ -67,6 +67,7 @@ for number in $(seq 50 98); do
     sleep 0.1
   done
   [ -s "$work/display" ] && break
+  kill "$xvfb_pid" 2>/dev/null || true   # gone (number taken) or not ready in ten seconds
   wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=""
 done
