@@ -1,6 +1,6 @@
-#include "EngineFixture.h"
 #include "Kernels.h"
 #include "Materials.h"
+#include "Scenes.h"
 
 #include <gtest/gtest.h>
 
@@ -142,134 +142,14 @@ TEST (CpuPaths, BaselineRunsEqualSingleSamples)
 
 namespace
 {
-// A busy scene that reaches every part of the engine: four smiths on four
-// materials and hammers, bounces, chains, a glide, rust, the dip and its
-// hiss, sparks, strings, sub, hearth, echo and room; a keyboard chord, then
-// the keyboard playing; the hardening, storm and quench gestures.
-struct Scene
+// The busy scene on one path with blocks from nextBlock; both channels one
+// after the other.
+std::vector<float> renderScene (CpuPath path, const std::function<int()>& nextBlock, Decisions* decisions = nullptr)
 {
-    static constexpr double rate = 48000.0, bpm = 131.0;
-    static constexpr long length = 5 * 48000, keysFrom = 2 * 48000;
-
-    SeqPatch patch (int keys) const
-    {
-        SeqPatch p;
-        const int mats[] = { Mat::stal, Mat::plat, Mat::ackord, Mat::kedja };
-        for (int s = 0; s < 4; ++s)
-        {
-            auto& r = p.rings[s];
-            r.on = true;
-            r.steg = 16;
-            r.slag = 6 + s;
-            r.takt = s == 0 ? 2 : 1;
-            r.mat = mats[s];
-            r.ham = s;
-            r.klang = 0.4f + 0.15f * s;
-            r.ljus = 0.6f;
-            r.studs = s == 1 ? 0.6f : 0.0f;
-            r.kedja = s == 2 ? 0.7f : 0.0f;
-            r.glid = s == 3 ? 0.4f : 0.0f;
-            r.pan = 0.3f * (s - 1.5f);
-        }
-        p.keys = keys;
-        p.spel = 2;
-        p.hardning = 0.5f;
-        p.rost = 0.3f;
-        p.sympati = 0.6f;
-        p.gnistor = 0.8f;
-        p.sub = 0.7f;
-        p.glod = 0.8f;
-        p.eko = 0.6f;
-        p.ekotid = 2;
-        p.rum = 0.5f;
-        p.gain = 0.9f;
-        return p;
-    }
-
-    // Note messages at absolute samples.
-    std::vector<std::pair<long, MidiEv>> events() const
-    {
-        std::vector<std::pair<long, MidiEv>> e;
-        for (int k : { 48, 52, 55 })
-            e.push_back ({ 1000, noteOn (k) });
-        for (int k : { 48, 52, 55 })
-            e.push_back ({ 60000, noteOff (k) });
-        e.push_back ({ 70000, noteOn (27) });   // hardening
-        e.push_back ({ 70100, noteOff (27) });
-        e.push_back ({ 80000, noteOn (25) });   // storm
-        e.push_back ({ 90000, noteOff (25) });
-        for (int i = 0; i < 12; ++i)             // the keyboard plays
-            e.push_back ({ keysFrom + 3000 * i + 17, noteOn (40 + 3 * i, 0, 0.9f) });
-        e.push_back ({ 150000, noteOn (24) });  // quench
-        e.push_back ({ 170000, noteOff (24) });
-        return e;   // (the hearth gesture acts from the next block on, so no block size would do)
-    }
-};
-
-// What the engine decided, block by block: the strikes (which voice, whose,
-// when, which note), the queue and the published values.
-struct Decisions
-{
-    std::vector<std::string> log;
-
-    void note (const Engine& e, std::vector<std::int64_t>& stamps)
-    {
-        std::string s;
-        for (int v = 0; v < Engine::numVoices; ++v)
-            if (e.voice (v).stamp != stamps[(size_t) v])
-            {
-                const Voice& w = e.voice (v);
-                stamps[(size_t) v] = w.stamp;
-                s += " v" + std::to_string (v) + ":" + std::to_string (w.stamp) + "/" + std::to_string (w.owner) + "/"
-                   + std::to_string (w.note) + "/" + std::to_string (w.velocity) + "/" + std::to_string (w.seed);
-            }
-        for (int k = 0; k < 4; ++k)
-            s += " h" + std::to_string (e.hitCount[k].load()) + "/" + std::to_string (e.lastNote[k].load()) + "/"
-               + std::to_string (e.lastLoopPos[k].load());
-        for (int q = 0; q < e.pendingSize(); ++q)
-            s += " p" + std::to_string (e.pendingAt (q).due) + "/" + std::to_string (e.pendingAt (q).smith);
-        s += " t" + std::to_string (e.transposition()) + " n" + std::to_string (e.strikes());
-        log.push_back (s);
-    }
-};
-
-// Renders the scene on one path with blocks of the given lengths; returns
-// both channels one after the other.
-template <typename NextBlock>
-std::vector<float> renderScene (CpuPath path, NextBlock nextBlock, Decisions* decisions = nullptr)
-{
-    const Scene scene;
-    const auto events = scene.events();
-    auto e = makeEngine (Scene::rate);
-    EXPECT_TRUE (e->setCpuPath (path));
-    std::vector<float> l ((size_t) Scene::length), r ((size_t) Scene::length);
-    std::vector<std::int64_t> stamps (Engine::numVoices, 0);
-    std::vector<MidiEv> block;
-    const double beatsPerSample = Scene::bpm / 60.0 / Scene::rate;
-    size_t next = 0;
-    for (long pos = 0; pos < Scene::length;)
-    {
-        long n = std::min<long> (nextBlock(), Scene::length - pos);
-        if (pos < Scene::keysFrom)
-            n = std::min (n, Scene::keysFrom - pos);   // the patch changes on a block boundary
-        block.clear();
-        for (; next < events.size() && events[next].first < pos + n; ++next)
-        {
-            MidiEv ev = events[next].second;
-            ev.sample = (int) (events[next].first - pos);
-            block.push_back (ev);
-        }
-        const SeqPatch p = scene.patch (pos < Scene::keysFrom ? 0 : 1);
-        e->process (p, Scene::bpm, pos * beatsPerSample, true, l.data() + pos, r.data() + pos, (int) n,
-                    block.data(), (int) block.size());
-        if (decisions != nullptr)
-            decisions->note (*e, stamps);
-        pos += n;
-    }
-    l.insert (l.end(), r.begin(), r.end());
-    return l;
+    Take take = play (busyScene (nextBlock), path, decisions);
+    take.left.insert (take.left.end(), take.right.begin(), take.right.end());
+    return take.left;
 }
-
 } // namespace
 
 // Every path renders the scene the same whatever the block sizes: a run is
