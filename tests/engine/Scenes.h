@@ -54,12 +54,12 @@ struct Decisions
     {
         std::string s;
         for (int v = 0; v < Engine::numVoices; ++v)
-            if (e.voice (v).stamp != stamps[(size_t) v])
+            if (e.voice (v).stamp() != stamps[(size_t) v])
             {
                 const Voice& w = e.voice (v);
-                stamps[(size_t) v] = w.stamp;
-                s += " v" + std::to_string (v) + ":" + std::to_string (w.stamp) + "/" + std::to_string (w.owner) + "/"
-                   + std::to_string (w.note) + "/" + std::to_string (w.velocity) + "/" + std::to_string (w.seed);
+                stamps[(size_t) v] = w.stamp();
+                s += " v" + std::to_string (v) + ":" + std::to_string (w.stamp()) + "/" + std::to_string (w.owner()) + "/"
+                   + std::to_string (w.note()) + "/" + std::to_string (w.velocity()) + "/" + std::to_string (w.seed());
             }
         for (int k = 0; k < 4; ++k)
             s += " h" + std::to_string (e.hitCount[k].load()) + "/" + std::to_string (e.lastNote[k].load()) + "/"
