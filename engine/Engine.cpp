@@ -69,6 +69,7 @@ void Engine::reset()
     room.reset();
     glow = 0.5f;
     volume = 0.7f;
+    wasPlaying = false;
 }
 
 bool Engine::setCpuPath (CpuPath newPath)
@@ -102,6 +103,18 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
     const float glowTarget = held[26] ? 1.0f : patch.glod;
     const int echoDelay = DubEcho::delaySamples (patch.ekotid, bpm, sampleRate, echo.length());
     const std::int64_t start = clock;
+
+    // The ring clock's memory of the step it stands in means "the transport
+    // paused here" and nothing more: play that starts anywhere else (a locate
+    // while stopped, a return to the start) begins afresh and strikes the
+    // step it lands in, within the first 30 % of it.
+    if (playing && ! wasPlaying && ! (std::abs (beat - stopBeat) <= beatsPerSample))
+        for (int s = 0; s < 4; ++s)
+            lastStep[s] = lastPeriod[s] = std::numeric_limits<std::int64_t>::min();
+    wasPlaying = playing;
+    if (playing)
+        stopBeat = beat + numSamples * beatsPerSample;
+
     int next = 0;
     int ringNext[4] = {};   // first sample at which each smith's step may change
     bool still = false;     // glow and volume have reached their fixed points

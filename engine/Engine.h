@@ -147,6 +147,8 @@ private:
 
     float glow = 0.5f;
     float volume = 0.7f;
+    bool wasPlaying = false;
+    double stopBeat = 0.0;              // where the last playing block ended
 
     CpuPath path = bestCpuPath();
     const Kernels* kernels = &kernelsFor (path);
