@@ -42,9 +42,10 @@ public:
     void reset();
 
     // Sparks of one strike; hammerIndex is the smith's hammer, pan its
-    // position. Returns how many sparks the strike asked for (slots that
-    // were not free lose theirs).
-    int spawn (float velocity, float hammare, int hammerIndex, float gnistor, float pan);
+    // position, key the strike's place in the song, from which its sparks
+    // are drawn and the shared noise goes on. Returns how many sparks the
+    // strike asked for (slots that were not free lose theirs).
+    int spawn (float velocity, float hammare, int hammerIndex, float gnistor, float pan, std::uint32_t key = 0);
 
     // Readies the next run of n samples, before the voices: lists the sparks
     // that sound within it and counts down the delays of those that only

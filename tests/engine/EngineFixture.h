@@ -129,7 +129,7 @@ inline Voice struckVoice (int mat, int ham, float note, float hardning, float gl
     s.stepSamples = 3000.0f;
     s.chord = chordNotes;
     s.chordSize = 4;
-    s.clock = 1234;
+    s.key = 1234;
     Voice v;
     v.prepare (48000.0f);
     v.start (s, p, kernels);
