@@ -76,7 +76,8 @@ TEST (Voice, ModeCountsFollowTheAudibleRange)
 
 TEST (Voice, SteelAt440HasTheTableFrequencies)
 {
-    const ModeBank& b = struck (withMaterial (0), 69.0f).modes();
+    const Voice v = struck (withMaterial (0), 69.0f);
+    const ModeBank& b = v.modes();
     ASSERT_EQ (b.count(), 12);
     const auto& rows = materialModes (0);
     for (int m = 0; m < 12; ++m)
