@@ -76,14 +76,14 @@ int findChoice (const juce::AudioParameterChoice& choice, const juce::String& te
     return -1;
 }
 
-// on/off, true/false, 1/0 (and the Swedish på/av) as 1 or 0; -1 for anything else.
+// on/off, true/false, 1/0 as 1 or 0; -1 for anything else.
 int parseFlag (const juce::String& text)
 {
     const auto folded = foldName (text);
-    for (const char* on : { "on", "true", "1", "pa" })
+    for (const char* on : { "on", "true", "1" })
         if (folded == on)
             return 1;
-    for (const char* off : { "off", "false", "0", "av" })
+    for (const char* off : { "off", "false", "0" })
         if (folded == off)
             return 0;
     return -1;

@@ -194,7 +194,7 @@ const std::vector<OptionInfo>& optionTable()
               "write the rings' four-bar pattern export to F as a MIDI file (with --preset all: into the folder F)" },
             { { "--list-presets" }, "", "list the factory presets: index, category, name" },
             { { "--list-params" }, "", "list the parameters: ID, name, range, default and choices" },
-            { { "--manpage" }, "", "print this manual page, ferrik-render(1), as roff source" },
+            { { "--manpage" }, "", "print the manual page ferrik-render(1) as roff source" },
             { { "-h", "--help" }, "", "show the options" },
         };
     }();
