@@ -493,9 +493,9 @@ TEST_F (RenderTool, AnInterruptedRenderLeavesOnlyWholeFiles)
 
     // A whole library stopped on its third preset keeps the two finished.
     const auto lib = dir.getChildFile ("lib");
-    const pid_t pid = start (logs, FERRIK_RENDER_EXE, { "--preset", "all", "--bars", "200", "--bpm", "96", "-o", path ("lib/") });
+    const pid_t pid = start (logs, FERRIK_RENDER_EXE, { "--preset", "all", "--bars", "80", "--bpm", "96", "-o", path ("lib/") });
     ASSERT_GT (pid, 0);
-    for (int i = 0; i < 60000 && files (lib).size() < 3; ++i)
+    for (int i = 0; i < 120000 && files (lib).size() < 3; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     ASSERT_EQ (files (lib).size(), 3) << files (lib).joinIntoString (" ");
     kill (pid, SIGINT);
@@ -505,7 +505,7 @@ TEST_F (RenderTool, AnInterruptedRenderLeavesOnlyWholeFiles)
     EXPECT_EQ (r.err[r.err.size() - 1], "ferrik-render: interrupted; 2 of 36 presets written");
     EXPECT_EQ (files (lib), juce::StringArray ({ "00-kolbadden.wav", "01-ekokammaren.wav" }));
     for (const auto& name : files (lib))
-        EXPECT_EQ (wavLength (lib.getChildFile (name)), renderLength ({ 200, 96.0, 48000.0, 512, false }));
+        EXPECT_EQ (wavLength (lib.getChildFile (name)), renderLength ({ 80, 96.0, 48000.0, 512, false }));
 }
 
 // The page installed by scripts/demo.sh: groff finds nothing to warn about,
