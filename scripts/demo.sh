@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds the plug-in, installs Ferrik.lv2
-# into ~/.lv2, shows what an LV2 host sees of it, and renders factory preset 0
-# for 8 bars to a WAV file with its MIDI pattern export.
+# into ~/.lv2 and the renderer's manual page into ~/.local/share/man, shows
+# what an LV2 host sees of the plug-in, and renders factory preset 0 for 8
+# bars to a WAV file with its MIDI pattern export.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -21,9 +22,17 @@ serdi -i turtle -o ntriples "$HOME/.lv2/Ferrik.lv2/dsp.ttl" \
         printf "  %3d %-12s %s\n", ++n, id, label }
       END { printf "%d parameters\n", n }'
 
+# man looks in ~/.local/share/man for a user whose PATH holds ~/.local/bin.
+install -D -m 644 "$root/build/tools/ferrik-render.1" "$HOME/.local/share/man/man1/ferrik-render.1"
+
 out="$root/build/demo"
 mkdir -p "$out"
 echo
 echo "Installed $HOME/.lv2/Ferrik.lv2"
 echo "Rendered factory preset 0 for 8 bars:"
 "$root/build/tools/ferrik-render" --preset 0 --bars 8 -o "$out/ferrik-preset0.wav" --midi "$out/ferrik-preset0.mid"
+if man -w ferrik-render > /dev/null 2>&1; then
+  echo "The renderer's manual: man ferrik-render"
+else
+  echo "The renderer's manual: man $HOME/.local/share/man/man1/ferrik-render.1 (or man ferrik-render with ~/.local/bin on PATH)"
+fi

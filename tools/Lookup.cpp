@@ -1,6 +1,7 @@
 #include "Lookup.h"
 
 #include "Options.h"
+#include "Ordlista.h"
 #include "Presets.h"
 
 namespace
@@ -32,17 +33,76 @@ juce::String padded (const juce::String& text, int width)
     return text + juce::String::repeatedString (" ", juce::jmax (1, width - text.length()));
 }
 
+const juce::AudioParameterChoice* asChoice (const juce::RangedAudioParameter& p)
+{
+    return dynamic_cast<const juce::AudioParameterChoice*> (&p);
+}
+
+bool isFlag (const juce::RangedAudioParameter& p) { return dynamic_cast<const juce::AudioParameterBool*> (&p) != nullptr; }
+
+// A choice's English text from the editor's word list; empty where it reads
+// the same in both languages.
+juce::String englishOf (const juce::String& swedish)
+{
+    const auto& words = sprak::karta();
+    const auto found = words.find (swedish.toStdString());
+    return found != words.end() ? juce::String::fromUTF8 (found->second) : juce::String();
+}
+
+// "STÅL (STEEL), GJUTJÄRN (CAST IRON), ..."
 juce::String choicesOf (const juce::RangedAudioParameter& p)
 {
-    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&p))
-        return choice->choices.joinIntoString (", ");
-    return {};
+    juce::StringArray names;
+    if (auto* choice = asChoice (p))
+        for (const auto& c : choice->choices)
+        {
+            const auto english = englishOf (c);
+            names.add (english.isEmpty() ? c : c + " (" + english + ")");
+        }
+    return names.joinIntoString (", ");
+}
+
+// The index of the choice whose Swedish or English text folds to the same
+// as `text`, or -1.
+int findChoice (const juce::AudioParameterChoice& choice, const juce::String& text)
+{
+    const auto wanted = foldName (text);
+    for (int i = 0; i < choice.choices.size(); ++i)
+    {
+        const auto english = englishOf (choice.choices[i]);
+        if (foldName (choice.choices[i]) == wanted || (english.isNotEmpty() && foldName (english) == wanted))
+            return i;
+    }
+    return -1;
+}
+
+// on/off, true/false, 1/0 as 1 or 0; -1 for anything else.
+int parseFlag (const juce::String& text)
+{
+    const auto folded = foldName (text);
+    for (const char* on : { "on", "true", "1" })
+        if (folded == on)
+            return 1;
+    for (const char* off : { "off", "false", "0" })
+        if (folded == off)
+            return 0;
+    return -1;
 }
 
 juce::String rangeOf (const juce::RangedAudioParameter& p)
 {
     const auto& range = p.getNormalisableRange();
     return formatNumber (range.start) + ".." + formatNumber (range.end);
+}
+
+// What a parameter accepts, for the error messages.
+juce::String whatItTakes (const juce::String& id, const juce::RangedAudioParameter& p)
+{
+    if (isFlag (p))
+        return id + " takes on/off, true/false or 1/0";
+    if (asChoice (p) != nullptr)
+        return id + " takes an index " + rangeOf (p) + " or a name: " + choicesOf (p);
+    return id + " takes " + rangeOf (p);
 }
 
 bool isWhole (const juce::RangedAudioParameter& p)
@@ -97,22 +157,49 @@ juce::String applySetting (FerrikProcessor& processor, const juce::String& given
                + "? (see --list-params)";
     const auto id = sm::paramIds()[known];
     auto* param = processor.apvts.getParameter (id);
+    const auto given = id + "=" + valueText;
 
     double value = 0.0;
     if (! parseDouble (valueText, value))
-        return id + " needs a number, got " + quoted (valueText);
+    {
+        if (auto* choice = asChoice (*param))
+        {
+            value = findChoice (*choice, valueText);
+            if (value < 0)
+                return given + " is not a choice: " + whatItTakes (id, *param);
+        }
+        else if (isFlag (*param))
+        {
+            value = parseFlag (valueText);
+            if (value < 0)
+                return given + " is not a flag: " + whatItTakes (id, *param);
+        }
+        else
+            return id + " needs a number, got " + quoted (valueText);
+    }
 
     const auto& range = param->getNormalisableRange();
-    const auto choices = choicesOf (*param);
-    const auto takes = id + " takes " + (choices.isNotEmpty() ? "a choice index " : "") + rangeOf (*param)
-                       + (choices.isNotEmpty() ? " (" + choices + ")" : juce::String());
     if (value < range.start || value > range.end)
-        return id + "=" + valueText + " is out of range: " + takes;
+        return given + " is out of range: " + whatItTakes (id, *param);
     if (isWhole (*param) && value != std::floor (value))
-        return id + "=" + valueText + " is not a whole number: " + takes;
+        return given + " is not a whole number: " + whatItTakes (id, *param);
 
     processor.setParam (id, (float) value);
     return {};
+}
+
+juce::String presetFileStem (int index)
+{
+    juce::String stem = juce::String (index).paddedLeft ('0', 2) + "-";
+    for (const auto c : foldName (juce::String::fromUTF8 (sm::presets()[(size_t) index].name)))
+    {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (plain)
+            stem += juce::String::charToString (c);
+        else if (! stem.endsWithChar ('-'))
+            stem += "-";
+    }
+    return stem.trimCharactersAtEnd ("-");
 }
 
 juce::StringArray presetLines()
@@ -139,8 +226,9 @@ juce::StringArray paramLines (FerrikProcessor& processor)
         const auto choices = choicesOf (*p);
         auto line = padded (id, 11) + padded (p->getName (64), 20) + padded (rangeOf (*p), 10)
                     + padded (formatNumber (p->convertFrom0to1 (p->getDefaultValue())), 6);
-        if (choices.isNotEmpty())
-            line += "(" + choices + ")";
+        if (isFlag (*p))
+            line += "off, on";
+        line += choices;
         lines.add (line.trimEnd());
     }
     return lines;

@@ -13,12 +13,19 @@ juce::String foldName (const juce::String& name);
 // there is none.
 int findPreset (const juce::String& indexOrName, juce::String& error);
 
-// Sets one parameter to a plain value (a choice by its index) through the
-// processor, as a host would. Returns an empty string or a one-line error.
+// Sets one parameter through the processor, as a host would: a plain value,
+// a choice by index or by its Swedish or English text (folded as above), a
+// flag as on/off, true/false or 1/0. Returns an empty string or a one-line
+// error.
 juce::String applySetting (FerrikProcessor& processor, const juce::String& id, const juce::String& valueText);
+
+// A preset's file name without extension, for --preset all: "07-glidande-stal",
+// the index in two digits, the name folded and with "-" between its words.
+juce::String presetFileStem (int index);
 
 // One line per preset: index, category, name.
 juce::StringArray presetLines();
 
-// One line per parameter: ID, name, range, default (and the choices).
+// One line per parameter: ID, name, range, default, and the choices (with
+// their English texts) or the flag's two states.
 juce::StringArray paramLines (FerrikProcessor& processor);

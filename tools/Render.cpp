@@ -1,5 +1,8 @@
 #include "Render.h"
 
+#include "FloatWavWriter.h"
+#include "Options.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -9,12 +12,17 @@ juce::int64 renderLength (const RenderSettings& settings)
     return std::llround (settings.bars * 4.0 * 60.0 / settings.bpm * settings.sampleRate);
 }
 
+juce::int64 maxTailLength (const RenderSettings& settings)
+{
+    return std::llround ((settings.autoTail ? renderlimits::maxTail : settings.tailSeconds) * settings.sampleRate);
+}
+
 juce::Optional<juce::AudioPlayHead::PositionInfo> RenderTransport::getPosition() const
 {
     const double beat = (double) sample * bpm / (60.0 * sampleRate);
     PositionInfo info;
     info.setBpm (bpm);
-    info.setIsPlaying (true);
+    info.setIsPlaying (playing);
     info.setTimeInSamples (sample);
     info.setTimeInSeconds ((double) sample / sampleRate);
     info.setPpqPosition (beat);
@@ -31,39 +39,65 @@ void prepareForRender (FerrikProcessor& processor, RenderTransport& transport, c
     processor.setPlayHead (&transport);
 }
 
-juce::String renderWav (FerrikProcessor& processor, RenderTransport& transport, const RenderSettings& settings,
+RenderResult renderWav (FerrikProcessor& processor, RenderTransport& transport, const RenderSettings& settings,
                         ReplacingFile& out, const std::atomic<bool>& stop,
                         const std::function<void (double)>& progress)
 {
     auto stream = out.createStream();
     if (stream == nullptr)
-        return "cannot write " + out.getTarget().getFullPathName() + ": " + out.getError();
+        return { "cannot write " + out.getTarget().getFullPathName() + ": " + out.getError() };
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), settings.sampleRate, 2, settings.floatWav ? 32 : 24, {}, 0));
-    if (writer == nullptr)
-        return "the WAV writer refused " + juce::String (settings.sampleRate) + " Hz";
-    stream.release(); // the writer owns it now
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    if (settings.floatWav)
+        writer = std::make_unique<FloatWavWriter> (stream.release(), settings.sampleRate, 2);
+    else
+    {
+        writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), settings.sampleRate, 2, 24, {}, 0));
+        if (writer == nullptr)
+            return { "the WAV writer refused " + juce::String (settings.sampleRate) + " Hz" };
+        stream.release(); // the writer owns it now
+    }
 
-    const auto total = renderLength (settings);
+    // Past the bars the transport stands still on the last bar's end.
+    const auto bars = renderLength (settings);
+    const auto maxTotal = bars + maxTailLength (settings);
+    const auto quietNeeded = std::llround (autotail::quietSeconds * settings.sampleRate);
+    const auto floor = (float) juce::Decibels::decibelsToGain (autotail::floorDb);
+    juce::int64 quietRun = 0;
+
     juce::AudioBuffer<float> buffer (2, settings.blockSize);
     juce::MidiBuffer midi;
-    for (juce::int64 done = 0; done < total;)
+    juce::int64 done = 0;
+    while (done < maxTotal)
     {
         if (stop.load())
-            return "interrupted";
-        const int n = (int) std::min<juce::int64> (settings.blockSize, total - done);
+            return { "interrupted" };
+        const auto playing = done < bars;
+        int n = (int) std::min<juce::int64> (settings.blockSize, (playing ? bars : maxTotal) - done);
         buffer.setSize (2, n, false, false, true);
-        transport.setSample (done);
+        transport.setPlaying (playing);
+        transport.setSample (std::min (done, bars));
         processor.processBlock (buffer, midi);
         midi.clear();
+
+        bool silentNow = false;
+        if (settings.autoTail && ! playing)
+            for (int i = 0; i < n && ! silentNow; ++i)
+            {
+                const auto level = std::max (std::abs (buffer.getSample (0, i)), std::abs (buffer.getSample (1, i)));
+                quietRun = level < floor ? quietRun + 1 : 0;
+                if (quietRun >= quietNeeded)
+                    silentNow = true, n = i + 1;
+            }
+
         if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
-            return "writing " + out.getTarget().getFullPathName() + " failed";
+            return { "writing " + out.getTarget().getFullPathName() + " failed" };
         done += n;
         if (progress)
-            progress ((double) done / (double) total);
+            progress (silentNow ? 1.0 : (double) done / (double) maxTotal);
+        if (silentNow)
+            break;
     }
     writer.reset(); // completes the header
-    return {};
+    return { {}, done };
 }

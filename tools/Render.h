@@ -7,7 +7,8 @@
 #include <functional>
 
 // The offline render: the processor driven block by block from beat 0 with a
-// running transport, its stereo output written as a WAV file.
+// running transport, then optionally with the transport stopped while the
+// forge rings out, its stereo output written as a WAV file.
 
 struct RenderSettings
 {
@@ -16,10 +17,23 @@ struct RenderSettings
     double sampleRate = 48000.0;
     int blockSize = 512;
     bool floatWav = false;
+    double tailSeconds = 0.0; // after the last bar
+    bool autoTail = false;    // instead: until the output falls silent (autotail)
 };
+
+// The automatic tail ends once the output has stayed below the floor this
+// long, and lasts at most as long as the longest fixed tail.
+namespace autotail
+{
+constexpr double floorDb = -90.0;
+constexpr double quietSeconds = 0.1;
+} // namespace autotail
 
 // Samples in `bars` bars of 4 beats at the settings' tempo and rate.
 juce::int64 renderLength (const RenderSettings& settings);
+
+// Samples of the tail: the fixed one, or the most the automatic one may take.
+juce::int64 maxTailLength (const RenderSettings& settings);
 
 // Prepares the processor for the settings and gives it the render's play head.
 // The play head must outlive the processor's use of it.
@@ -29,18 +43,25 @@ public:
     RenderTransport (double bpmToUse, double sampleRateToUse) : bpm (bpmToUse), sampleRate (sampleRateToUse) {}
     juce::Optional<PositionInfo> getPosition() const override;
     void setSample (juce::int64 s) { sample = s; }
+    void setPlaying (bool p) { playing = p; }
 
 private:
     double bpm, sampleRate;
     juce::int64 sample = 0;
+    bool playing = true;
 };
 
 void prepareForRender (FerrikProcessor& processor, RenderTransport& transport, const RenderSettings& settings);
 
-// Runs the prepared processor for the whole length and writes the audio into
-// `out` (not committed). `stop` is polled every block; `progress` gets the
-// fraction done after every block. Returns an empty string or a one-line
-// error (also when stopped).
-juce::String renderWav (FerrikProcessor& processor, RenderTransport& transport, const RenderSettings& settings,
+struct RenderResult
+{
+    juce::String error; // empty, or one line (also when stopped)
+    juce::int64 length = 0; // samples written, tail included
+};
+
+// Runs the prepared processor for the bars and the tail and writes the audio
+// into `out` (not committed). `stop` is polled every block; `progress` gets
+// the fraction done after every block.
+RenderResult renderWav (FerrikProcessor& processor, RenderTransport& transport, const RenderSettings& settings,
                         ReplacingFile& out, const std::atomic<bool>& stop,
                         const std::function<void (double)>& progress);

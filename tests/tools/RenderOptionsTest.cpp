@@ -1,7 +1,12 @@
 #include "Lookup.h"
 #include "Options.h"
+#include "Ordlista.h"
+#include "Progress.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
 
 namespace
 {
@@ -17,13 +22,15 @@ juce::String parse (std::initializer_list<const char*> args, RenderOptions& opti
 TEST (RenderOptions, ReadsEveryOption)
 {
     RenderOptions o;
-    ASSERT_EQ (parse ({ "--preset", "Lag A mot lag B", "--bars", "8", "--bpm=92.5", "--rate", "44100", "--block", "300",
+    ASSERT_EQ (parse ({ "--preset", "Lag A mot lag B", "--bars", "8", "--tail", "2.5", "--bpm=92.5", "--rate", "44100", "--block", "300",
                         "--set", "r1_steg=9", "--set", "volym = -12", "-o", "a.wav", "--format", "float", "--midi", "a.mid",
                         "--list-presets", "--list-params" },
                       o),
                "");
     EXPECT_EQ (o.preset, "Lag A mot lag B");
     EXPECT_EQ (o.bars, 8);
+    EXPECT_EQ (o.tailSeconds, 2.5);
+    EXPECT_FALSE (o.autoTail || o.allPresets || o.manPage);
     EXPECT_EQ (o.bpm, 92.5);
     EXPECT_EQ (o.sampleRate, 44100.0);
     EXPECT_EQ (o.blockSize, 300);
@@ -42,6 +49,12 @@ TEST (RenderOptions, ReadsEveryOption)
     EXPECT_EQ (defaults.sampleRate, 48000.0);
     EXPECT_FALSE (defaults.floatWav);
     EXPECT_TRUE (defaults.preset.isEmpty());
+    EXPECT_EQ (defaults.tailSeconds, 0.0);
+    EXPECT_FALSE (defaults.autoTail);
+
+    RenderOptions all;
+    ASSERT_EQ (parse ({ "--preset", "All", "--tail=AUTO", "--manpage", "-o", "lib/" }, all), "");
+    EXPECT_TRUE (all.allPresets && all.autoTail && all.manPage);
 }
 
 TEST (RenderOptions, BadInputGetsOneClearLine)
@@ -63,6 +76,11 @@ TEST (RenderOptions, BadInputGetsOneClearLine)
         { { "--rate", "4000" }, "--rate 4000 is out of range 8000..192000" },
         { { "--block", "0" }, "--block 0 is out of range 1..16384" },
         { { "--format", "16" }, "--format is 24 or float, got '16'" },
+        { { "--tail", "60.5" }, "--tail 60.5 is out of range 0..60" },
+        { { "--tail", "-1" }, "--tail -1 is out of range 0..60" },
+        { { "--tail", "automatic" }, "--tail needs a number of seconds or auto, got 'automatic'" },
+        { { "--preset", " " }, "--preset needs an index, a name or all" },
+        { { "--manpage=1" }, "--manpage takes no value" },
         { { "--set", "r1_steg" }, "--set needs id=value, got 'r1_steg'" },
         { { "--set", "=3" }, "--set needs id=value, got '=3'" },
         { { "--bars" }, "--bars needs a value (see --help)" },
@@ -79,6 +97,25 @@ TEST (RenderOptions, BadInputGetsOneClearLine)
         SCOPED_TRACE (args.joinIntoString (" "));
         RenderOptions o;
         EXPECT_EQ (parseOptions (args, o), c.error);
+    }
+}
+
+TEST (RenderOptions, Utf8IsReadStrictly)
+{
+    struct Case
+    {
+        std::string bytes;
+        bool valid;
+    };
+    for (const auto& c : { Case { "", true }, Case { "stål", true }, Case { "\xf0\x9f\x94\xa8", true },
+                           Case { "\xff", false }, Case { "st\xc3", false }, Case { "\xc3\x28", false },
+                           Case { "\xc0\xaf", false },           // an overlong "/"
+                           Case { "\xed\xa0\x80", false },      // a surrogate
+                           Case { "\xf4\x90\x80\x80", false }, // past U+10FFFF
+                           Case { std::string (300, 'a') + "\xe5", false } })
+    {
+        SCOPED_TRACE (c.bytes);
+        EXPECT_EQ (isUtf8 (c.bytes.data(), c.bytes.size()), c.valid);
     }
 }
 
@@ -126,11 +163,24 @@ TEST (RenderLookup, SettingsAreCheckedThenSetAsAHostWould)
         const char* value;
         float expected;
     };
-    for (const auto& c : { Good { "r2_steg", "9", 9.0f }, Good { "R3_TAKT", "3", 3.0f }, Good { "volym", "-12.5", -12.5f },
-                           Good { "r1_pan", "-1", -1.0f }, Good { "harda", "1", 1.0f }, Good { "seed", "9999", 9999.0f } })
+    const Good good[] {
+        { "r2_steg", "9", 9.0f }, { "R3_TAKT", "3", 3.0f }, { "volym", "-12.5", -12.5f }, { "r1_pan", "-1", -1.0f },
+        { "harda", "1", 1.0f }, { "seed", "9999", 9999.0f },
+        // Choices by their Swedish or English text, any case, marks optional.
+        { "r1_mat", "STÅL", 0.0f }, { "r1_mat", "stal", 0.0f }, { "r1_mat", "Steel", 0.0f },
+        { "r2_mat", "gjutjärn", 1.0f }, { "r2_mat", "cast_iron", 1.0f }, { "r3_ham", "Bälg", 3.0f },
+        { "r3_ham", "bellows", 3.0f }, { "skala", "dorian", 2.0f }, { "skala", "harmonisk-moll", 4.0f },
+        { "ackord", "DUB STAB", 2.0f }, { "ettan", "every 2nd bar", 2.0f }, { "ekotid", "1/8 Dotted", 1.0f },
+        { "r4_takt", "1/16t", 2.0f }, { "grund", "c#", 1.0f }, { "keys", "off", 2.0f }, { "r2_lag", "team b", 2.0f },
+        { "spel", "smed 3", 2.0f },
+        // Flags.
+        { "harda", "on", 1.0f }, { "harda", "OFF", 0.0f }, { "r1_on", "false", 0.0f }, { "r1_on", "True", 1.0f },
+        { "r2_on", "0", 0.0f },
+    };
+    for (const auto& c : good)
     {
-        SCOPED_TRACE (c.id);
-        EXPECT_EQ (applySetting (proc, c.id, c.value), "");
+        SCOPED_TRACE (juce::String (c.id) + "=" + juce::String::fromUTF8 (c.value));
+        EXPECT_EQ (applySetting (proc, c.id, juce::String::fromUTF8 (c.value)), "");
         EXPECT_FLOAT_EQ (pv (proc.apvts, juce::String (c.id).toLowerCase()), c.expected);
     }
 
@@ -146,7 +196,14 @@ TEST (RenderLookup, SettingsAreCheckedThenSetAsAHostWould)
         { "r1_steg", "17", "r1_steg=17 is out of range: r1_steg takes 1..16" },
         { "r1_steg", "2.5", "r1_steg=2.5 is not a whole number: r1_steg takes 1..16" },
         { "volym", "7", "volym=7 is out of range: volym takes -30..6" },
-        { "r4_lag", "3", "r4_lag=3 is out of range: r4_lag takes a choice index 0..2 (ENSAM, LAG A, LAG B)" },
+        { "r4_lag", "3", "r4_lag=3 is out of range: r4_lag takes an index 0..2 or a name: ENSAM (ALONE), LAG A (TEAM A), "
+                         "LAG B (TEAM B)" },
+        { "r4_lag", "lag c", "r4_lag=lag c is not a choice: r4_lag takes an index 0..2 or a name: ENSAM (ALONE), "
+                             "LAG A (TEAM A), LAG B (TEAM B)" },
+        { "ekotid", "1/16", "ekotid=1/16 is not a choice: ekotid takes an index 0..4 or a name: 1/8, 1/8 punkt (1/8 dotted), "
+                            "1/4, 1/4 punkt (1/4 dotted), 3/16" },
+        { "r1_on", "yes", "r1_on=yes is not a flag: r1_on takes on/off, true/false or 1/0" },
+        { "r1_on", "2", "r1_on=2 is out of range: r1_on takes on/off, true/false or 1/0" },
         { "kaos", "lots", "kaos needs a number, got 'lots'" },
     };
     const float before = pv (proc.apvts, "r1_steg");
@@ -156,4 +213,60 @@ TEST (RenderLookup, SettingsAreCheckedThenSetAsAHostWould)
         EXPECT_EQ (applySetting (proc, c.id, c.value), c.error);
     }
     EXPECT_EQ (pv (proc.apvts, "r1_steg"), before);
+}
+
+// Each text of every choice list, Swedish or English, in any case and with or
+// without marks, must select that choice and no other: a folding that made two
+// texts alike would pick the first.
+TEST (RenderLookup, EveryChoiceIsFoundByEachOfItsTexts)
+{
+    FerrikProcessor proc;
+    int checked = 0;
+    for (auto* p : proc.getParameters())
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p))
+            for (int i = 0; i < choice->choices.size(); ++i)
+            {
+                juce::StringArray texts { choice->choices[i], choice->choices[i].toLowerCase(),
+                                          foldName (choice->choices[i]) };
+                if (const auto english = sprak::karta().find (choice->choices[i].toStdString());
+                    english != sprak::karta().end())
+                    texts.add (juce::String::fromUTF8 (english->second).toLowerCase());
+                for (const auto& text : texts)
+                {
+                    SCOPED_TRACE (choice->getParameterID() + "=" + text);
+                    ASSERT_EQ (applySetting (proc, choice->getParameterID(), text), "");
+                    EXPECT_EQ (choice->getIndex(), i);
+                    ++checked;
+                }
+            }
+    EXPECT_GT (checked, 150);
+}
+
+// On a terminal the progress is one line, rewritten in place; in a log, a
+// line per tenth. Nothing shows before a second has passed.
+TEST (RenderProgress, OneLineOnATerminal)
+{
+    for (const bool terminal : { true, false })
+    {
+        SCOPED_TRACE (terminal);
+        double now = 0.0;
+        std::ostringstream out;
+        Progress progress (out, terminal, [&now] { return now; });
+        for (int step = 0; step <= 1000; ++step)
+        {
+            now = step * 5.0; // 5 s in all
+            progress (step / 1000.0, " (preset 1 of 36)");
+        }
+        progress.finish();
+
+        const auto text = out.str();
+        const auto lines = (size_t) std::count (text.begin(), text.end(), '\n');
+        EXPECT_EQ (lines, terminal ? 1u : 9u) << text; // 20 %, 30 % ... 100 %
+        EXPECT_EQ (text.find ("rendering 19 %"), std::string::npos); // within the first second
+        EXPECT_NE (text.find ("ferrik-render: rendering 100 % (preset 1 of 36)"), std::string::npos);
+        if (terminal)
+        {
+            EXPECT_GT (std::count (text.begin(), text.end(), '\r'), 20);
+        }
+    }
 }
