@@ -4,6 +4,7 @@
 #include "PresetTable.h"
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
@@ -22,6 +23,8 @@ constexpr int numParams = 4 * numRingParams + numGlobalParams;
 
 // The plain values of all parameters in host order: 18 for each smith, then the globals.
 using ParamValues = std::array<float, numParams>;
+// The same, where the parameters keep them, read one relaxed atomic load each.
+using RawParamValues = std::array<std::atomic<float>*, numParams>;
 
 enum class ParamKind { flag, whole, choice, real };
 
@@ -113,13 +116,16 @@ struct PresetColumn : FieldOf<Stored>
     constexpr bool setByPresets() const { return this->exists() || without == WithoutColumn::reset; }
 };
 
-// What the snapshot makes of a value beyond rounding (integers), truncating
-// (choices) and clamping both into the range.
+// What the snapshot makes of a value after its kind's conversion (a flag is
+// on above 0.5, an integer rounded with halves away from zero, a choice
+// truncated, a real as it is). The parameters never hold a value outside
+// their range; the clamps guard the values that index tables or divide.
 enum class Reading
 {
     plain,
-    atMostSteps,  // hits: never more than the ring's steps, read just before
-    ettanBars,    // the choice index becomes bars per period
+    clamped,      // into the range
+    atMostSteps,  // hits: into the range and never more than the ring's steps, read just before
+    ettanBars,    // clamped, then the choice index becomes bars per period
     decibelGain   // decibels become a linear gain, 0 below -100 dB
 };
 
@@ -155,34 +161,34 @@ inline constexpr const char* ekoTexts[] { "1/8", "1/8 punkt", "1/4", "1/4 punkt"
 
 // The 18 parameters of each smith, in host order.
 inline constexpr RingParam ringParams[numRingParams] {
-    // ID       name        kind and range           default per smith              snapshot field     preset column
-    { "on",    "Pa",       onOff(),                 { 1, 1, 1, 0 },                &RingPatch::on,    &PresetRing::on },
-    { "steg",  "Steg",     whole (1, 16),           { 16, 7, 16, 5 },              &RingPatch::steg,  &PresetRing::steg },
-    { "slag",  "Slag",     whole (0, 16),           { 5, 3, 3, 2 },                &RingPatch::slag,  &PresetRing::slag, Reading::atMostSteps },
-    { "vrid",  "Vrid",     whole (0, 15),           0,                             &RingPatch::vrid,  &PresetRing::vrid },
-    { "takt",  "Takt",     choice (rateTexts),      1,                             &RingPatch::takt,  &PresetRing::takt },
-    { "mat",   "Material", choice (materialTexts),  { 3, 0, 5, 2 },                &RingPatch::mat,   &PresetRing::mat },
-    { "ham",   "Hammare",  choice (hammerTexts),    { 1, 0, 2, 0 },                &RingPatch::ham,   &PresetRing::ham },
-    { "toner", "Toner",    whole (1, 16),           { 3, 5, 6, 7 },                &RingPatch::toner, &PresetRing::toner },
-    { "omf",   "Omfang",   whole (1, 14),           { 3, 6, 6, 6 },                &RingPatch::omf,   &PresetRing::omf },
-    { "okt",   "Oktav",    whole (-2, 2),           { 0, 0, 0, 1 },                &RingPatch::okt,   &PresetRing::okt },
+    // ID       name        kind and range           default per smith              snapshot field     preset column      reading
+    { "on",    "Pa",       onOff(),                 { 1, 1, 1, 0 },                 &RingPatch::on,    &PresetRing::on },
+    { "steg",  "Steg",     whole (1, 16),           { 16, 7, 16, 5 },               &RingPatch::steg,  &PresetRing::steg, Reading::clamped },
+    { "slag",  "Slag",     whole (0, 16),           { 5, 3, 3, 2 },                 &RingPatch::slag,  &PresetRing::slag, Reading::atMostSteps },
+    { "vrid",  "Vrid",     whole (0, 15),           0,                              &RingPatch::vrid,  &PresetRing::vrid },
+    { "takt",  "Takt",     choice (rateTexts),      1,                              &RingPatch::takt,  &PresetRing::takt },
+    { "mat",   "Material", choice (materialTexts),  { 3, 0, 5, 2 },                 &RingPatch::mat,   &PresetRing::mat,  Reading::clamped },
+    { "ham",   "Hammare",  choice (hammerTexts),    { 1, 0, 2, 0 },                 &RingPatch::ham,   &PresetRing::ham,  Reading::clamped },
+    { "toner", "Toner",    whole (1, 16),           { 3, 5, 6, 7 },                 &RingPatch::toner, &PresetRing::toner },
+    { "omf",   "Omfang",   whole (1, 14),           { 3, 6, 6, 6 },                 &RingPatch::omf,   &PresetRing::omf },
+    { "okt",   "Oktav",    whole (-2, 2),           { 0, 0, 0, 1 },                 &RingPatch::okt,   &PresetRing::okt },
     { "klang", "Klang",    percent (0, 1),          { 0.35f, 0.55f, 0.55f, 0.55f }, &RingPatch::klang, &PresetRing::klang },
-    { "ljus",  "Ljus",     percent (0, 1),          { 0.3f, 0.6f, 0.6f, 0.6f },    &RingPatch::ljus,  &PresetRing::ljus },
-    { "studs", "Studs",    percent (0, 1),          0,                             &RingPatch::studs, &PresetRing::studs },
-    { "kedja", "Kedja",    percent (0, 1),          0,                             &RingPatch::kedja, &PresetRing::kedja },
-    { "lag",   "Lag",      choice (lagTexts),       0,                             &RingPatch::lag,   &PresetRing::lag },
-    { "glid",  "Glid",     percent (0, 1),          0,                             &RingPatch::glid,  &PresetRing::glid },
-    { "pan",   "Pan",      panned (-1, 1),          { 0, -0.3f, 0.15f, 0.35f },    &RingPatch::pan,   &PresetRing::pan },
-    { "niva",  "Niva",     percent (0, 1),          0.75f,                         &RingPatch::niva,  &PresetRing::niva },
+    { "ljus",  "Ljus",     percent (0, 1),          { 0.3f, 0.6f, 0.6f, 0.6f },     &RingPatch::ljus,  &PresetRing::ljus },
+    { "studs", "Studs",    percent (0, 1),          0,                              &RingPatch::studs, &PresetRing::studs },
+    { "kedja", "Kedja",    percent (0, 1),          0,                              &RingPatch::kedja, &PresetRing::kedja },
+    { "lag",   "Lag",      choice (lagTexts),       0,                              &RingPatch::lag,   &PresetRing::lag },
+    { "glid",  "Glid",     percent (0, 1),          0,                              &RingPatch::glid,  &PresetRing::glid },
+    { "pan",   "Pan",      panned (-1, 1),          { 0, -0.3f, 0.15f, 0.35f },     &RingPatch::pan,   &PresetRing::pan },
+    { "niva",  "Niva",     percent (0, 1),          0.75f,                          &RingPatch::niva,  &PresetRing::niva },
 };
 
 // The global parameters, in host order after the smiths'.
 inline constexpr GlobalParam globalParams[numGlobalParams] {
-    // ID          name         kind and range         default  snapshot field         preset column
+    // ID          name         kind and range         default  snapshot field         preset column    reading
     { "skala",    "Skala",     choice (scaleTexts),    0,      &SeqPatch::skala,     &Preset::skala },
     { "grund",    "Grundton",  choice (noteTexts),     5,      &SeqPatch::grund,     &Preset::grund },
     { "ackord",   "Ackord",    choice (chordTexts),    0,      &SeqPatch::ackord,    &Preset::ackord },
-    { "ettan",    "Ettan",     choice (ettanTexts),    3,      &SeqPatch::ettan,     &Preset::ettan, Reading::ettanBars },
+    { "ettan",    "Ettan",     choice (ettanTexts),    3,      &SeqPatch::ettan,     &Preset::ettan,  Reading::ettanBars },
     { "keys",     "Klaviatur", choice (keysTexts),     0,      &SeqPatch::keys,      keptByPresets },
     { "spel",     "Spela med", choice (spelTexts),     1,      &SeqPatch::spel,      keptByPresets },
     { "seed",     "Slinga",    whole (0, 9999),        2026,   &SeqPatch::seed,      &Preset::seed },
@@ -199,7 +205,7 @@ inline constexpr GlobalParam globalParams[numGlobalParams] {
     { "eko",      "Eko",       percent (0, 1),         0.2f,   &SeqPatch::eko,       &Preset::eko },
     { "ekotid",   "Ekotid",    choice (ekoTexts),      1,      &SeqPatch::ekotid,    &Preset::ekotid },
     { "rum",      "Rum",       percent (0, 1),         0.2f,   &SeqPatch::rum,       &Preset::rum },
-    { "volym",    "Volym",     decibels (-30, 6),      -3,     &SeqPatch::gain,      keptByPresets, Reading::decibelGain },
+    { "volym",    "Volym",     decibels (-30, 6),      -3,     &SeqPatch::gain,      keptByPresets,   Reading::decibelGain },
 };
 
 // Calls visit (index, row, smith) for every parameter in host order; smith
@@ -249,8 +255,8 @@ ParamValues defaultValues();
 // the defaults elsewhere.
 ParamValues presetValues (const Preset& preset);
 
-// The snapshot of these values: integers rounded and choices truncated, both
-// clamped into their range, then each row's reading.
+// The snapshot of these values, each read as its row says.
 SeqPatch snapshot (const ParamValues& values);
+SeqPatch snapshot (const RawParamValues& raw);
 
 } // namespace sm

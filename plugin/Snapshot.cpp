@@ -9,8 +9,5 @@ sm::SeqPatch FerrikProcessor::readPatch() const
 {
     // The raw values are cached in host order, so reading needs no string lookups
     // (and the audio thread allocates nothing).
-    sm::ParamValues values;
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = raw[i]->load (std::memory_order_relaxed);
-    return sm::snapshot (values);
+    return sm::snapshot (raw);
 }
