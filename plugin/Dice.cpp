@@ -65,14 +65,14 @@ void drawRing (FerrikProcessor& p, int smith, juce::Random& random, float densit
 // Any value of a whole-number or choice parameter's range.
 int anyOf (juce::Random& random, const sm::GlobalParam& row)
 {
-    return (int) row.kind.lo + random.nextInt ((int) (row.kind.hi - row.kind.lo) + 1);
+    return (int) row.type.lo + random.nextInt ((int) (row.type.hi - row.type.lo) + 1);
 }
 
 // Any seed but the current one.
 int freshSeed (juce::Random& random, float current)
 {
     constexpr auto& seed = sm::globalParam ("seed");
-    const int lo = (int) seed.kind.lo, count = (int) (seed.kind.hi - seed.kind.lo) + 1;
+    const int lo = (int) seed.type.lo, count = (int) (seed.type.hi - seed.type.lo) + 1;
     return lo + (juce::roundToInt (current) - lo + 1 + random.nextInt (count - 1)) % count;
 }
 } // namespace

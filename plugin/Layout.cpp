@@ -79,24 +79,24 @@ Attributes attributesFor (ValueText text)
 
 juce::String idOf (const char* id, int smith) { return smith < 0 ? juce::String (id) : rid (smith, id); }
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const char* id, const char* name, const Kind& kind,
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const char* id, const char* name, const ParamType& type,
                                                            float def, int smith)
 {
     const juce::ParameterID pid { idOf (id, smith), 1 };
     const auto title = (smith < 0 ? juce::String() : "Smed " + juce::String (smith + 1) + " ") + utf8 (name);
-    switch (kind.kind)
+    switch (type.kind)
     {
         case ParamKind::flag:
             return std::make_unique<FlagParameter> (pid, title, def > 0.5f);
         case ParamKind::whole:
-            return std::make_unique<juce::AudioParameterInt> (pid, title, (int) kind.lo, (int) kind.hi, (int) def);
+            return std::make_unique<juce::AudioParameterInt> (pid, title, (int) type.lo, (int) type.hi, (int) def);
         case ParamKind::choice:
-            return std::make_unique<juce::AudioParameterChoice> (pid, title, namesOf (kind.choices), (int) def);
+            return std::make_unique<juce::AudioParameterChoice> (pid, title, namesOf (type.choices), (int) def);
         case ParamKind::real:
             break;
     }
-    return std::make_unique<juce::AudioParameterFloat> (pid, title, linearRange (kind.lo, kind.hi, def), def,
-                                                        attributesFor (kind.text));
+    return std::make_unique<juce::AudioParameterFloat> (pid, title, linearRange (type.lo, type.hi, def), def,
+                                                        attributesFor (type.text));
 }
 } // namespace
 
@@ -150,7 +150,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     forEachParam ([&layout] (int, const auto& row, int smith) {
-        layout.add (makeParameter (row.id, row.name, row.kind, row.def.of (smith), smith));
+        layout.add (makeParameter (row.id, row.name, row.type, row.def.of (smith), smith));
     });
     return layout;
 }

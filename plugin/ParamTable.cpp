@@ -17,7 +17,7 @@ constexpr bool fits (const ParamRow<Patch, Stored>& row)
 {
     const auto& f = row.field;
     const auto& c = row.column;
-    switch (row.kind.kind)
+    switch (row.type.kind)
     {
         case ParamKind::flag: return f.flag != nullptr && (! c.exists() || c.flag != nullptr);
         case ParamKind::whole:
@@ -32,10 +32,10 @@ constexpr bool wellFormed (const Row (&rows)[n])
 {
     for (int i = 0; i < n; ++i)
     {
-        if (! fits (rows[i]) || rows[i].kind.lo >= rows[i].kind.hi)
+        if (! fits (rows[i]) || rows[i].type.lo >= rows[i].type.hi)
             return false;
         for (int s = 0; s < 4; ++s)
-            if (rows[i].def.of (s) < rows[i].kind.lo || rows[i].def.of (s) > rows[i].kind.hi)
+            if (rows[i].def.of (s) < rows[i].type.lo || rows[i].def.of (s) > rows[i].type.hi)
                 return false;
         for (int j = 0; j < i; ++j)
             if (std::string_view (rows[i].id) == rows[j].id)
@@ -52,17 +52,18 @@ int truncated (float v) { return static_cast<int> (v); }
 
 // The snapshot reads every block on the audio thread, so each row's reading
 // is made at compile time from the row itself: straight code with the field
-// offsets and ranges as constants, where a walk over the rows took twice as long.
+// offsets and ranges as constants (a walk over the rows at run time costs twice
+// as much).
 template <const auto& rows, size_t i, class Patch>
 void readRow (Patch& into, float v)
 {
     constexpr const auto& row = rows[i];
-    constexpr int lo = (int) row.kind.lo, hi = (int) row.kind.hi;
-    if constexpr (row.kind.kind == ParamKind::flag)
+    constexpr int lo = (int) row.type.lo, hi = (int) row.type.hi;
+    if constexpr (row.type.kind == ParamKind::flag)
         into.*row.field.flag = v > 0.5f;
-    else if constexpr (row.kind.kind == ParamKind::whole)
+    else if constexpr (row.type.kind == ParamKind::whole)
         into.*row.field.whole = rounded (v);
-    else if constexpr (row.kind.kind == ParamKind::choice)
+    else if constexpr (row.type.kind == ParamKind::choice)
         into.*row.field.whole = truncated (v);
     else
         into.*row.field.real = v;
@@ -71,9 +72,9 @@ void readRow (Patch& into, float v)
         into.*row.field.whole = std::clamp (into.*row.field.whole, lo, hi);
     else if constexpr (row.reading == Reading::atMostSteps)
         into.*row.field.whole = std::max (std::min (into.*row.field.whole, into.steg), lo);
-    else if constexpr (row.reading == Reading::ettanBars)
+    else if constexpr (row.reading == Reading::asBars)
         into.*row.field.whole = ettanBars (std::clamp (into.*row.field.whole, lo, hi));
-    else if constexpr (row.reading == Reading::decibelGain)
+    else if constexpr (row.reading == Reading::asGain)
         into.*row.field.real = v > -100.0f ? std::pow (10.0f, v * 0.05f) : 0.0f;
 }
 

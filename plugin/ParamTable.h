@@ -6,7 +6,6 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
-#include <iterator>
 #include <string_view>
 
 // Every automatable parameter once, one row each: its ID, name, kind, range,
@@ -37,7 +36,8 @@ struct ChoiceTexts
     int count;
 };
 
-struct Kind
+// The values a parameter takes and how a host shows them.
+struct ParamType
 {
     ParamKind kind;
     float lo, hi;
@@ -45,17 +45,17 @@ struct Kind
     ChoiceTexts choices;
 };
 
-constexpr Kind onOff() { return { ParamKind::flag, 0.0f, 1.0f, ValueText::plain, {} }; }
-constexpr Kind whole (int lo, int hi) { return { ParamKind::whole, (float) lo, (float) hi, ValueText::plain, {} }; }
+constexpr ParamType onOff() { return { ParamKind::flag, 0.0f, 1.0f, ValueText::plain, {} }; }
+constexpr ParamType whole (int lo, int hi) { return { ParamKind::whole, (float) lo, (float) hi, ValueText::plain, {} }; }
 template <size_t n>
-constexpr Kind choice (const char* const (&texts)[n])
+constexpr ParamType choice (const char* const (&texts)[n])
 {
     return { ParamKind::choice, 0.0f, (float) n - 1.0f, ValueText::plain, { texts, (int) n } };
 }
-constexpr Kind percent (float lo, float hi) { return { ParamKind::real, lo, hi, ValueText::percent, {} }; }
-constexpr Kind bipolar (float lo, float hi) { return { ParamKind::real, lo, hi, ValueText::bipolar, {} }; }
-constexpr Kind panned (float lo, float hi) { return { ParamKind::real, lo, hi, ValueText::pan, {} }; }
-constexpr Kind decibels (float lo, float hi) { return { ParamKind::real, lo, hi, ValueText::decibels, {} }; }
+constexpr ParamType percent (float lo, float hi) { return { ParamKind::real, lo, hi, ValueText::percent, {} }; }
+constexpr ParamType bipolar (float lo, float hi) { return { ParamKind::real, lo, hi, ValueText::bipolar, {} }; }
+constexpr ParamType panned (float lo, float hi) { return { ParamKind::real, lo, hi, ValueText::pan, {} }; }
+constexpr ParamType decibels (float lo, float hi) { return { ParamKind::real, lo, hi, ValueText::decibels, {} }; }
 
 // A parameter's default for each smith; a global's is the first.
 struct Defaults
@@ -124,9 +124,9 @@ enum class Reading
 {
     plain,
     clamped,      // into the range
-    atMostSteps,  // hits: into the range and never more than the ring's steps, read just before
-    ettanBars,    // clamped, then the choice index becomes bars per period
-    decibelGain   // decibels become a linear gain, 0 below -100 dB
+    atMostSteps,  // hits: from the range's low end up to the ring's steps, read just before
+    asBars,       // clamped, then the "ettan" index becomes bars per period
+    asGain        // decibels become a linear gain, 0 below -100 dB
 };
 
 template <class Patch, class Stored>
@@ -134,7 +134,7 @@ struct ParamRow
 {
     const char* id;    // a global's ID; for a smith's, what follows "r1_".."r4_"
     const char* name;  // a global's name; for a smith's, what follows "Smed 1 ".."Smed 4 "
-    Kind kind;
+    ParamType type;
     Defaults def;
     FieldOf<Patch> field;
     PresetColumn<Stored> column;
@@ -161,7 +161,7 @@ inline constexpr const char* ekoTexts[] { "1/8", "1/8 punkt", "1/4", "1/4 punkt"
 
 // The 18 parameters of each smith, in host order.
 inline constexpr RingParam ringParams[numRingParams] {
-    // ID       name        kind and range           default per smith              snapshot field     preset column      reading
+    // ID       name        type and range           default per smith              snapshot field     preset column      reading
     { "on",    "Pa",       onOff(),                 { 1, 1, 1, 0 },                 &RingPatch::on,    &PresetRing::on },
     { "steg",  "Steg",     whole (1, 16),           { 16, 7, 16, 5 },               &RingPatch::steg,  &PresetRing::steg, Reading::clamped },
     { "slag",  "Slag",     whole (0, 16),           { 5, 3, 3, 2 },                 &RingPatch::slag,  &PresetRing::slag, Reading::atMostSteps },
@@ -184,11 +184,11 @@ inline constexpr RingParam ringParams[numRingParams] {
 
 // The global parameters, in host order after the smiths'.
 inline constexpr GlobalParam globalParams[numGlobalParams] {
-    // ID          name         kind and range         default  snapshot field         preset column    reading
+    // ID          name         type and range         default  snapshot field         preset column    reading
     { "skala",    "Skala",     choice (scaleTexts),    0,      &SeqPatch::skala,     &Preset::skala },
     { "grund",    "Grundton",  choice (noteTexts),     5,      &SeqPatch::grund,     &Preset::grund },
     { "ackord",   "Ackord",    choice (chordTexts),    0,      &SeqPatch::ackord,    &Preset::ackord },
-    { "ettan",    "Ettan",     choice (ettanTexts),    3,      &SeqPatch::ettan,     &Preset::ettan,  Reading::ettanBars },
+    { "ettan",    "Ettan",     choice (ettanTexts),    3,      &SeqPatch::ettan,     &Preset::ettan,  Reading::asBars },
     { "keys",     "Klaviatur", choice (keysTexts),     0,      &SeqPatch::keys,      keptByPresets },
     { "spel",     "Spela med", choice (spelTexts),     1,      &SeqPatch::spel,      keptByPresets },
     { "seed",     "Slinga",    whole (0, 9999),        2026,   &SeqPatch::seed,      &Preset::seed },
@@ -205,7 +205,7 @@ inline constexpr GlobalParam globalParams[numGlobalParams] {
     { "eko",      "Eko",       percent (0, 1),         0.2f,   &SeqPatch::eko,       &Preset::eko },
     { "ekotid",   "Ekotid",    choice (ekoTexts),      1,      &SeqPatch::ekotid,    &Preset::ekotid },
     { "rum",      "Rum",       percent (0, 1),         0.2f,   &SeqPatch::rum,       &Preset::rum },
-    { "volym",    "Volym",     decibels (-30, 6),      -3,     &SeqPatch::gain,      keptByPresets,   Reading::decibelGain },
+    { "volym",    "Volym",     decibels (-30, 6),      -3,     &SeqPatch::gain,      keptByPresets,   Reading::asGain },
 };
 
 // Calls visit (index, row, smith) for every parameter in host order; smith

@@ -26,10 +26,10 @@ sm::ParamValues fieldsOf (const sm::SeqPatch& patch)
 }
 
 // The ends and some values between; every value where there are few.
-std::vector<float> across (const sm::Kind& kind)
+std::vector<float> across (const sm::ParamType& type)
 {
-    const float lo = kind.lo, hi = kind.hi;
-    if (kind.kind == sm::ParamKind::real)
+    const float lo = type.lo, hi = type.hi;
+    if (type.kind == sm::ParamKind::real)
         return { lo, lo + (hi - lo) * 0.001f, lo + (hi - lo) * 0.25f, lo + (hi - lo) * 0.5f, lo + (hi - lo) * 0.7f, hi };
     if (hi - lo > 20.0f)
         return { lo, lo + 1.0f, std::round ((lo + hi) * 0.5f), hi - 1.0f, hi };
@@ -109,25 +109,25 @@ TEST (ParamTable, EveryParameterWalksFromLayoutThroughSnapshotAndStateToPreset)
         SCOPED_TRACE (id.toStdString());
 
         EXPECT_EQ (id, sm::paramIds()[index]);
-        EXPECT_EQ (kindOf (prm), row.kind.kind);
-        EXPECT_EQ (prm.getNormalisableRange().start, row.kind.lo);
-        EXPECT_EQ (prm.getNormalisableRange().end, row.kind.hi);
+        EXPECT_EQ (kindOf (prm), row.type.kind);
+        EXPECT_EQ (prm.getNormalisableRange().start, row.type.lo);
+        EXPECT_EQ (prm.getNormalisableRange().end, row.type.hi);
         EXPECT_NEAR (prm.convertFrom0to1 (prm.getDefaultValue()), row.def.of (smith), 1e-6f);
 
-        for (const float wanted : across (row.kind))
+        for (const float wanted : across (row.type))
         {
             SCOPED_TRACE (wanted);
             const auto before = p.readPatch();
             p.setParam (id, wanted);
             const float v = pv (p.apvts, id); // a real may come back an ulp away
-            ASSERT_NEAR (v, wanted, (row.kind.hi - row.kind.lo) * 1e-6f);
-            if (row.kind.kind == sm::ParamKind::real)
+            ASSERT_NEAR (v, wanted, (row.type.hi - row.type.lo) * 1e-6f);
+            if (row.type.kind == sm::ParamKind::real)
             {
-                EXPECT_EQ (prm.getText (prm.getValue(), 100), textOf (row.kind.text, v));
+                EXPECT_EQ (prm.getText (prm.getValue(), 100), textOf (row.type.text, v));
             }
-            if (row.kind.kind == sm::ParamKind::choice)
+            if (row.type.kind == sm::ParamKind::choice)
             {
-                EXPECT_EQ (prm.getText (prm.getValue(), 100), juce::String::fromUTF8 (row.kind.choices.texts[(int) v]));
+                EXPECT_EQ (prm.getText (prm.getValue(), 100), juce::String::fromUTF8 (row.type.choices.texts[(int) v]));
             }
 
             // The snapshot: this field takes the value as its reading says, every other stays.
@@ -190,7 +190,7 @@ TEST (ParamTable, PresetsSetTheirColumnsAndReleaseOrKeepTheRest)
             if (row.column.exists())
             {
                 EXPECT_NEAR (pv (p.apvts, id), row.column.get (sm::recordFor (preset, row, smith)),
-                             (row.kind.hi - row.kind.lo) * 1e-6f) << k << " " << id;
+                             (row.type.hi - row.type.lo) * 1e-6f) << k << " " << id;
             }
         });
         EXPECT_EQ (pv (p.apvts, "harda"), 0.0f) << k;
