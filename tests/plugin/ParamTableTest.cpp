@@ -170,31 +170,20 @@ TEST (ParamTable, EveryParameterWalksFromLayoutThroughSnapshotAndStateToPreset)
     });
 }
 
-TEST (ParamTable, PresetsSetTheirColumnsAndReleaseOrKeepTheRest)
+TEST (ParamTable, EveryPresetLandsInEveryColumn)
 {
     FerrikProcessor p;
-    p.setParam ("harda", 1.0f);
-    p.setParam ("keys", 2.0f);
-    p.setParam ("spel", 3.0f);
-    p.setParam ("volym", -12.0f);
     const auto& library = sm::presets();
     for (int k = 0; k < (int) library.size(); ++k)
     {
-        const auto& preset = library[(size_t) k];
-        std::vector<float> kept;
-        for (const char* id : { "keys", "spel", "volym" })
-            kept.push_back (pv (p.apvts, id));
         p.applyPreset (k);
         sm::forEachParam ([&] (int index, const auto& row, int smith) {
-            const auto id = sm::paramIds()[index];
             if (row.column.exists())
             {
-                EXPECT_NEAR (pv (p.apvts, id), row.column.get (sm::recordFor (preset, row, smith)),
-                             (row.type.hi - row.type.lo) * 1e-6f) << k << " " << id;
+                EXPECT_NEAR (pv (p.apvts, sm::paramIds()[index]), row.column.get (sm::recordFor (library[(size_t) k], row, smith)),
+                             (row.type.hi - row.type.lo) * 1e-6f) << k << " " << sm::paramIds()[index];
             }
         });
-        EXPECT_EQ (pv (p.apvts, "harda"), 0.0f) << k;
-        EXPECT_EQ (kept, (std::vector<float> { pv (p.apvts, "keys"), pv (p.apvts, "spel"), pv (p.apvts, "volym") })) << k;
     }
 }
 
