@@ -62,9 +62,18 @@ void drawRing (FerrikProcessor& p, int smith, juce::Random& random, float densit
     set ("ljus", between (random, 0.2f, 0.85f));
 }
 
+// Any value of a whole-number or choice parameter's range.
+int anyOf (juce::Random& random, const sm::GlobalParam& row)
+{
+    return (int) row.type.lo + random.nextInt ((int) (row.type.hi - row.type.lo) + 1);
+}
+
+// Any seed but the current one.
 int freshSeed (juce::Random& random, float current)
 {
-    return (juce::roundToInt (current) + 1 + random.nextInt (9999)) % 10000;
+    constexpr auto& seed = sm::globalParam ("seed");
+    const int lo = (int) seed.type.lo, count = (int) (seed.type.hi - seed.type.lo) + 1;
+    return lo + (juce::roundToInt (current) - lo + 1 + random.nextInt (count - 1)) % count;
 }
 } // namespace
 
@@ -124,11 +133,13 @@ void FerrikProcessor::randomiseForge (juce::Random& random)
         set ("niva", s == 0 ? between (random, 0.7f, 0.85f) : between (random, 0.45f, 0.8f));
     }
 
+    auto setAny = [this, &random] (const char* id) { setParam (id, (float) anyOf (random, sm::globalParam (id))); };
+
     // One scale and root for everyone; the chromatic scale is left out.
     setParam ("skala", (float) weighted (random, { { 0, 3 }, { 1, 2 }, { 2, 2 }, { 3, 3 }, { 4, 1 }, { 5, 1 },
                                                    { 6, 1 }, { 7, 2 } }));
-    setParam ("grund", (float) random.nextInt (12));
-    setParam ("ackord", (float) random.nextInt (8));
+    setAny ("grund");
+    setAny ("ackord");
     setParam ("ettan", (float) weighted (random, { { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 1 } }));
     setParam ("seed", (float) freshSeed (random, pv (apvts, "seed")));
     setParam ("dejavu", between (random, 0.65f, 0.95f));
@@ -142,6 +153,6 @@ void FerrikProcessor::randomiseForge (juce::Random& random)
     setParam ("hammare", between (random, 0.4f, 0.6f));
     setParam ("glod", between (random, 0.35f, 0.65f));
     setParam ("eko", between (random, 0.15f, 0.55f));
-    setParam ("ekotid", (float) random.nextInt (5));
+    setAny ("ekotid");
     setParam ("rum", between (random, 0.15f, 0.5f));
 }

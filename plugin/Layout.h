@@ -1,15 +1,14 @@
 #pragma once
 
+#include "ParamTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The 93 automatable parameters: IDs, names, ranges, defaults and value texts,
-// and the choice lists the views share.
+// The 93 automatable parameters as JUCE parameters, built from the rows of
+// ParamTable.h, and the choice lists the views share.
 
 namespace sm
 {
-
-constexpr int numParams = 93;
-constexpr int numRingParams = 18;
 
 // "r" + (smith + 1) + "_" + name, smith 0..3.
 juce::String rid (int smith, const char* name);

@@ -1,4 +1,4 @@
-#include "Presets.h"
+#include "PresetTable.h"
 
 #include <iterator>
 
@@ -15,7 +15,7 @@
 // skala 0 Moll, 1 Frygisk, 2 Dorisk, 3 Moll penta, 4 Harmonisk moll, 5 Kvinter, 6 Oktaver, 7 Dur,
 // 8 Kromatisk; grund 0 C .. 11 B; ackord 0 Moll7, 1 Moll9, 2 Dubstab, 3 Kvart, 4 Sus, 5 Kvint,
 // 6 Dur7, 7 Moll11; ettan 0 off, 1/2/3/4 every 1/2/4/8 bars; ekotid 0 "1/8", 1 "1/8 punkt",
-// 2 "1/4", 3 "1/4 punkt", 4 "3/16".
+// 2 "1/4", 3 "1/4 punkt", 4 "3/16". The ranges are those of ParamTable.h.
 //
 // Smith 1 sits two octaves below smiths 2 and 4 and carries the bass (and the sub);
 // smith 3 sits between. Preset i uses the seed 101 × (i + 1). A smith a preset
@@ -365,19 +365,6 @@ const std::vector<Preset>& presets()
 {
     static const std::vector<Preset> library (std::begin (kTable), std::end (kTable));
     return library;
-}
-
-const juce::StringArray& presetCats()
-{
-    static const juce::StringArray cats {
-        juce::String ("DUBSTABS"),
-        juce::String (juce::CharPointer_UTF8 ("BASGÅNGAR")),
-        juce::String ("KLOCKOR"),
-        juce::String ("INDUSTRI"),
-        juce::String ("HYPNOS"),
-        juce::String ("KAOS")
-    };
-    return cats;
 }
 
 } // namespace sm

@@ -16,50 +16,30 @@ void FerrikProcessor::applyPreset (int index)
     const auto& library = sm::presets();
     if (index < 0 || index >= (int) library.size())
         return;
-    const auto& p = library[(size_t) index];
 
-    for (int s = 0; s < 4; ++s)
-    {
-        const auto& r = p.rings[s];
-        auto set = [this, s] (const char* name, float v) { setParam (sm::rid (s, name), v); };
-        set ("on", r.on ? 1.0f : 0.0f);
-        set ("steg", (float) r.steg);
-        set ("slag", (float) r.slag);
-        set ("vrid", (float) r.vrid);
-        set ("takt", (float) r.takt);
-        set ("mat", (float) r.mat);
-        set ("ham", (float) r.ham);
-        set ("toner", (float) r.toner);
-        set ("omf", (float) r.omf);
-        set ("okt", (float) r.okt);
-        set ("klang", r.klang);
-        set ("ljus", r.ljus);
-        set ("studs", r.studs);
-        set ("kedja", r.kedja);
-        set ("lag", (float) r.lag);
-        set ("glid", r.glid);
-        set ("pan", r.pan);
-        set ("niva", r.niva);
-    }
-
-    setParam ("skala", (float) p.skala);
-    setParam ("grund", (float) p.grund);
-    setParam ("ackord", (float) p.ackord);
-    setParam ("ettan", (float) p.ettan);
-    setParam ("seed", (float) p.seed);
-    setParam ("dejavu", p.dejavu);
-    setParam ("kaos", p.kaos);
-    setParam ("harda", 0.0f); // any preset releases the hardening
-    setParam ("sympati", p.sympati);
-    setParam ("gnistor", p.gnistor);
-    setParam ("hardning", p.hardning);
-    setParam ("rost", p.rost);
-    setParam ("sub", p.sub);
-    setParam ("hammare", p.hammare);
-    setParam ("glod", p.glod);
-    setParam ("eko", p.eko);
-    setParam ("ekotid", (float) p.ekotid);
-    setParam ("rum", p.rum);
+    // In host order, every parameter the table says presets set.
+    const auto values = sm::presetValues (library[(size_t) index]);
+    const auto& ids = sm::paramIds();
+    sm::forEachParam ([&] (int i, const auto& row, int) {
+        if (row.column.setByPresets())
+            setParam (ids[i], values[(size_t) i]);
+    });
 
     currentPreset.exchange (index);
 }
+
+namespace sm
+{
+const juce::StringArray& presetCats()
+{
+    static const juce::StringArray cats {
+        juce::String ("DUBSTABS"),
+        juce::String (juce::CharPointer_UTF8 ("BASGÅNGAR")),
+        juce::String ("KLOCKOR"),
+        juce::String ("INDUSTRI"),
+        juce::String ("HYPNOS"),
+        juce::String ("KAOS")
+    };
+    return cats;
+}
+} // namespace sm

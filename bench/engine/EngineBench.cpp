@@ -29,6 +29,7 @@
 
 #include "Denormals.h"
 #include "Engine.h"
+#include "ParamTable.h"
 #include "ReferenceBank.h"
 #include "WavWriter.h"
 
@@ -59,29 +60,8 @@ using Clock = std::chrono::steady_clock;
 
 double nanos (Clock::duration d) { return std::chrono::duration<double, std::nano> (d).count(); }
 
-// Factory preset 0, "Kolbädden", as the snapshot sees it (ettan 4 bars, -3 dB).
-SeqPatch kolbadden()
-{
-    SeqPatch p;
-    auto ring = [] (bool on, int steg, int slag, int vrid, int takt, int mat, int ham, int toner, int omf,
-                    int okt, float klang, float ljus, float pan, float niva)
-    {
-        RingPatch r;
-        r.on = on; r.steg = steg; r.slag = slag; r.vrid = vrid; r.takt = takt; r.mat = mat; r.ham = ham;
-        r.toner = toner; r.omf = omf; r.okt = okt; r.lag = 0; r.klang = klang; r.ljus = ljus;
-        r.studs = 0.0f; r.kedja = 0.0f; r.glid = 0.0f; r.pan = pan; r.niva = niva;
-        return r;
-    };
-    p.rings[0] = ring (true, 16, 5, 0, 1, 3, 1, 3, 3, 0, 0.35f, 0.3f, 0.0f, 0.8f);
-    p.rings[1] = ring (false, 16, 0, 0, 1, 0, 0, 4, 5, 0, 0.5f, 0.5f, 0.0f, 0.7f);
-    p.rings[2] = ring (true, 16, 3, 2, 1, 5, 2, 2, 2, 0, 0.75f, 0.45f, 0.1f, 0.75f);
-    p.rings[3] = ring (true, 7, 2, 1, 1, 2, 0, 4, 6, 1, 0.3f, 0.7f, 0.4f, 0.35f);
-    p.skala = 0; p.grund = 5; p.ackord = 2; p.ettan = 4; p.keys = 0; p.spel = 1; p.seed = 101;
-    p.dejavu = 0.9f; p.kaos = 0.15f; p.harda = false; p.sympati = 0.35f; p.gnistor = 0.1f;
-    p.hardning = 0.0f; p.rost = 0.15f; p.sub = 0.3f; p.hammare = 0.45f; p.glod = 0.45f;
-    p.eko = 0.55f; p.ekotid = 1; p.rum = 0.35f; p.gain = 0.70795f;
-    return p;
-}
+// Factory preset 0, "Kolbädden", as a fresh instance's snapshot sees it.
+SeqPatch kolbadden() { return snapshot (presetValues (presets()[0])); }
 
 // Every smith strikes ACKORD on every 1/32 step with long rings, bounces and
 // chains; a five-key chord is held, then the keyboard plays its eight voices.
