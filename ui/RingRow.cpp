@@ -3,6 +3,7 @@
 #include "ArmColours.h"
 #include "FerrikProcessor.h"
 #include "KeptPicture.h"
+#include "Panel.h"
 #include "Rings.h"
 #include "Sprak.h"
 
@@ -117,39 +118,47 @@ juce::String RingRow::readout() const
            + rates[juce::jlimit (0, rates.size() - 1, ring.takt)];
 }
 
-std::array<int, 6> RingRow::look() const
+RingRow::Shown RingRow::shown() const
 {
-    const auto patch = processor.readPatch();
-    const auto& ring = patch.rings[smith];
-    return { sm::rings::effectiveHits (ring.steg, ring.slag, patch.hammare), ring.steg, ring.takt,
-             processor.engine.lastNote[smith].load (std::memory_order_relaxed), ring.on ? 1 : 0, selected ? 1 : 0 };
+    return { sprak::tr (readout()), lastNoteText(), processor.readPatch().rings[smith].on, selected };
 }
 
 void RingRow::refresh()
 {
-    if (needsRepaint())
+    const auto now = shown();
+    if (now != shownAsked || paintedOther)
+    {
+        shownAsked = now;
+        paintedOther = false;
         repaint();
+    }
 }
 
 void RingRow::paint (juce::Graphics& g)
 {
-    paintedLook = look();
-    painted = true;
+    // A paint for a child that changed covers that child only: had it drawn
+    // something new, the rest of the row would still show the old. Then the
+    // next refresh repaints the whole row.
+    const auto now = shown();
+    if (now != shownAsked)
+        paintedOther = true;
+
     using namespace ArmColours;
     const auto lane = ArmColours::lane (smith);
     g.fillAll (ground);
-    g.setColour (selected ? raised : panel);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 5.0f);
-    g.setColour (selected ? lane : line);
+    // Filled as rectangles away from the corners: a path cut by the clip of a
+    // paint for one child would leave the pixels along the cut a shade off.
+    fillRoundedBox (g, getLocalBounds(), 5.0f, now.selected ? raised : panel);
+    g.setColour (now.selected ? lane : line);
     g.drawRoundedRectangle (0.5f, 0.5f, (float) getWidth() - 1.0f, (float) getHeight() - 1.0f, 5.0f, 1.0f);
 
     g.setColour (muted);
     g.setFont (juce::Font (11.0f, juce::Font::bold));
-    g.drawText (sprak::tr (readout()), infoArea.withTrimmedRight (44.0f), juce::Justification::centredLeft, true);
+    g.drawText (now.readout, infoArea.withTrimmedRight (44.0f), juce::Justification::centredLeft, true);
 
-    g.setColour (processor.readPatch().rings[smith].on ? text : muted);
+    g.setColour (now.on ? text : muted);
     g.setFont (juce::Font (13.0f, juce::Font::bold));
-    g.drawText (lastNoteText(), infoArea, juce::Justification::centredRight, true);
+    g.drawText (now.note, infoArea, juce::Justification::centredRight, true);
 }
 
 void RingRow::mouseDown (const juce::MouseEvent&)

@@ -108,43 +108,47 @@ void SmedEditor::resized()
     }
 }
 
-std::array<int, 3> SmedEditor::look() const
+SmedEditor::Shown SmedEditor::shown() const
 {
-    const auto patch = processor.readPatch();
-    return { smith, patch.rings[smith].mat, patch.rings[smith].ham };
-}
-
-void SmedEditor::refresh()
-{
-    if (needsRepaint())
-        repaint();
-}
-
-void SmedEditor::paint (juce::Graphics& g)
-{
-    paintedLook = look();
-    painted = true;
-    using namespace ArmColours;
-    g.fillAll (ground);
-    drawPanel (g, getLocalBounds(), {}, {});
-
     const auto patch = processor.readPatch();
     const auto& ring = patch.rings[smith];
-    const int w = getWidth();
-    const int th = juce::jmin (24, juce::jmax (0, getHeight() - 20));
-
-    g.setColour (ArmColours::lane (smith));
-    g.setFont (juce::Font (17.0f, juce::Font::bold));
-    g.drawText (tr ("SMED ") + juce::String (smith + 1), 14, 10, juce::jmax (0, w - 28), th,
-                juce::Justification::centredLeft, true);
-
-    // The names and the description are shown as they stand in either language.
     const auto& materials = sm::materialNames();
     const auto& hammers = sm::hammerNames();
     const int mat = juce::jlimit (0, materials.size() - 1, ring.mat);
     const int ham = juce::jlimit (0, hammers.size() - 1, ring.ham);
+    return { tr ("SMED ") + juce::String (smith + 1),
+             tr (materials[mat]) + trU (" · ") + tr (hammers[ham]) + trU ("  —  ") + tr (sm::materialHelp()[mat]) };
+}
+
+void SmedEditor::refresh()
+{
+    const auto now = shown();
+    if (now != shownAsked || paintedOther)
+    {
+        shownAsked = now;
+        paintedOther = false;
+        repaint();
+    }
+}
+
+void SmedEditor::paint (juce::Graphics& g)
+{
+    // As in RingRow::paint: a paint for a knob that moved covers that knob only.
+    const auto now = shown();
+    if (now != shownAsked)
+        paintedOther = true;
+
+    using namespace ArmColours;
+    g.fillAll (ground);
+    drawPanel (g, getLocalBounds(), {}, {});
+
+    const int w = getWidth();
+    const int th = juce::jmin (24, juce::jmax (0, getHeight() - 20));
+    g.setColour (ArmColours::lane (smith));
+    g.setFont (juce::Font (17.0f, juce::Font::bold));
+    g.drawText (now.title, 14, 10, juce::jmax (0, w - 28), th, juce::Justification::centredLeft, true);
+
     g.setColour (muted);
     g.setFont (juce::Font (11.0f));
-    g.drawText (materials[mat] + trU (" · ") + hammers[ham] + trU ("  —  ") + sm::materialHelp()[mat], 92, 10,
-                juce::jmax (0, w - 356), th, juce::Justification::centredLeft, true);
+    g.drawText (now.heading, 92, 10, juce::jmax (0, w - 356), th, juce::Justification::centredLeft, true);
 }

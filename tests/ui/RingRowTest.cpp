@@ -114,14 +114,15 @@ TEST (DiceButton, PipsOfFacesOneFourAndSix)
     }
 }
 
-TEST_F (RingRowTest, RefreshRepaintsOnlyWhatShowsSomethingNew)
+TEST_F (RingRowTest, RefreshRepaintsWhenWhatShowsChangedOrAPaintDrewSomethingElse)
 {
-    // Each change below alters what the row or the smith panel shows, so
-    // after it they must ask for a repaint; painted again, they are current.
+    // After each change the row or the smith panel must ask for a repaint; a
+    // paint alone (which may have been one for a single child) does not
+    // settle it, the next refresh does.
     auto& row = *content().rows[1];
     auto& panel = content().smedEditor;
-    paintOf (row);
-    paintOf (panel);
+    row.refresh();
+    panel.refresh();
     EXPECT_FALSE (row.needsRepaint());
     EXPECT_FALSE (panel.needsRepaint());
 
@@ -139,10 +140,11 @@ TEST_F (RingRowTest, RefreshRepaintsOnlyWhatShowsSomethingNew)
         rowChanges[k]();
         EXPECT_TRUE (row.needsRepaint()) << "row change " << k;
         paintOf (row);
+        EXPECT_TRUE (row.needsRepaint()) << "row change " << k;
+        row.refresh();
         EXPECT_FALSE (row.needsRepaint()) << "row change " << k;
     }
 
-    paintOf (panel);
     const std::function<void()> panelChanges[] {
         [this] { processor.setParam ("r2_mat", pv (processor.apvts, "r2_mat") + 1.0f); },
         [this] { processor.setParam ("r2_ham", pv (processor.apvts, "r2_ham") + 1.0f); },
@@ -153,6 +155,15 @@ TEST_F (RingRowTest, RefreshRepaintsOnlyWhatShowsSomethingNew)
         panelChanges[k]();
         EXPECT_TRUE (panel.needsRepaint()) << "panel change " << k;
         paintOf (panel);
+        EXPECT_TRUE (panel.needsRepaint()) << "panel change " << k;
+        panel.refresh();
         EXPECT_FALSE (panel.needsRepaint()) << "panel change " << k;
     }
+
+    // What a refresh asked for and what a paint then drew agree: settled.
+    row.refresh(); // the selection moved off its smith
+    paintOf (row);
+    paintOf (panel);
+    EXPECT_FALSE (row.needsRepaint());
+    EXPECT_FALSE (panel.needsRepaint());
 }
