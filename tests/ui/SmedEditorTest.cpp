@@ -93,3 +93,23 @@ TEST_F (SmedEditorTest, LayoutAtTheEditorsSize)
     for (const auto& [component, bounds] : table)
         EXPECT_EQ (component->getBounds(), bounds) << bounds.toString();
 }
+
+// The arrow a chooser paints is its own arrow colour: a smith's lane colour
+// in its row and in the panel bound to it, the accent elsewhere.
+TEST_F (SmedEditorTest, ChooserArrowsAreDrawnInTheirOwnColour)
+{
+    const auto arrowOf = [] (juce::ComboBox& box) {
+        const auto image = paintOf (box);
+        return image.getPixelAt (box.getWidth() - 14, box.getHeight() / 2);
+    };
+    for (int smith = 0; smith < 4; ++smith)
+    {
+        panel().select (smith);
+        EXPECT_EQ (arrowOf (panel().rateBox), ArmColours::lane (smith)) << smith;
+        EXPECT_EQ (arrowOf (panel().teamBox), ArmColours::lane (smith)) << smith;
+        EXPECT_EQ (arrowOf (content().rows[(size_t) smith]->materialBox), ArmColours::lane (smith)) << smith;
+        EXPECT_EQ (arrowOf (content().rows[(size_t) smith]->hammerBox), ArmColours::lane (smith)) << smith;
+    }
+    EXPECT_EQ (arrowOf (content().scaleBox), ArmColours::sodium);
+    EXPECT_EQ (arrowOf (content().echoTimeBox), ArmColours::sodium);
+}
