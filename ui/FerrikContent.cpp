@@ -305,23 +305,28 @@ void FerrikContent::layoutHearth()
 
 void FerrikContent::paint (juce::Graphics& g)
 {
-    // What is painted here changes only with the size and the language: at
-    // one device pixel per point it is kept as one picture, and only the
-    // parts no opaque child covers are copied out.
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    // What is painted here changes only with the size, the language and the
+    // placement on the device's pixels: it is kept as one picture on them,
+    // and only the parts no opaque child covers are copied out.
+    const auto grid = deviceGrid (g);
+    if (! grid)
     {
         drawBackground (g);
         return;
     }
-    if (! background.isValid() || background.getBounds() != getLocalBounds() || backgroundEnglish != sprak::lage())
+    const auto place = grid->place (getLocalBounds());
+    if (! background.isValid() || place != backgroundPlacement || backgroundEnglish != sprak::lage())
     {
-        background = juce::Image (juce::Image::RGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), false);
+        background = juce::Image (place.whole ? juce::Image::RGB : juce::Image::ARGB, place.width, place.height,
+                                  ! place.whole);
+        backgroundPlacement = place;
         backgroundEnglish = sprak::lage();
         juce::Graphics canvas (background);
+        canvas.addTransform (place.toPicture());
         drawBackground (canvas);
     }
     g.setColour (juce::Colours::black);
-    copyPicture (g, background, 0, 0);
+    copyDevicePicture (g, background, place.at);
 }
 
 void FerrikContent::drawBackground (juce::Graphics& g)

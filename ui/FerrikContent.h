@@ -4,6 +4,7 @@
 #include "DiceButton.h"
 #include "Knob.h"
 #include "MidiDrag.h"
+#include "PictureCopy.h"
 #include "RingRow.h"
 #include "RingView.h"
 #include "SmedEditor.h"
@@ -75,9 +76,10 @@ private:
     void drawTitle (juce::Graphics&);
     void drawGestures (juce::Graphics&);
 
-    // The background as last drawn (at one device pixel per point) and the
-    // language it was drawn in; its size is the content's when drawn.
+    // The background as last drawn, where it was placed on the device's
+    // pixels and the language it was drawn in.
     juce::Image background;
+    DeviceGrid::Placement backgroundPlacement;
     bool backgroundEnglish = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrikContent)

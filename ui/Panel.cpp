@@ -1,17 +1,28 @@
 #include "Panel.h"
 
 #include "ArmColours.h"
+#include "PictureCopy.h"
 #include "Sprak.h"
 
 #include <cmath>
 
 namespace
 {
-// The rounded fill in `panel` and the one-pixel outline in `line`. Away from
-// the corners both lie on whole pixels, so they are filled as rectangles;
-// only the corners are drawn as rounded paths, each clipped to its own
-// square. The pixels are those of the whole paths, but a large panel costs
-// little more than its fill, also when drawn round opaque children.
+// Whether the context's whole units fall on whole device pixels, so that a
+// rectangle of them is filled without anti-aliased edges.
+bool onWholePixels (juce::Graphics& g)
+{
+    const auto grid = deviceGrid (g);
+    return grid && grid->scale == std::floor (grid->scale) && grid->origin.x == std::floor (grid->origin.x)
+           && grid->origin.y == std::floor (grid->origin.y);
+}
+
+// The rounded fill in `panel` and the one-pixel outline in `line`. Where whole
+// units are whole device pixels, both lie on whole pixels away from the
+// corners, so they are filled as rectangles; only the corners are drawn as
+// rounded paths, each clipped to its own square. The pixels are those of the
+// whole paths, but a large panel costs little more than its fill, also when
+// drawn round opaque children. At other scales the whole paths are drawn.
 void drawFrame (juce::Graphics& g, juce::Rectangle<int> area)
 {
     auto rounded = [&g] (juce::Rectangle<int> box) {
@@ -27,7 +38,7 @@ void drawFrame (juce::Graphics& g, juce::Rectangle<int> area)
     // The corner of radius 6 and the outline's half pixel lie within 8.
     constexpr int corner = 8;
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    if (w < 3 * corner || h < 3 * corner)
+    if (w < 3 * corner || h < 3 * corner || ! onWholePixels (g))
     {
         rounded (area);
         return;
@@ -66,7 +77,7 @@ void fillRoundedBox (juce::Graphics& g, juce::Rectangle<int> area, float cornerS
     const int corner = (int) std::ceil (cornerSize) + 1;
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const int side = 3 * corner;
-    if (w < side || h < side)
+    if (w < side || h < side || ! onWholePixels (g))
     {
         g.fillRoundedRectangle (area.toFloat(), cornerSize);
         return;

@@ -9,6 +9,8 @@ void drawPanel (juce::Graphics&, juce::Rectangle<int> area, const juce::String& 
                 const juce::String& subtitle);
 
 // Fills a rounded rectangle with whole-pixel bounds: the same pixels as
-// Graphics::fillRoundedRectangle, but only the corners go through paths, so
-// a large box costs little more than a rectangle, also round opaque children.
+// Graphics::fillRoundedRectangle, but where whole units are whole device
+// pixels only the corners go through paths, so a large box costs little more
+// than a rectangle, also round opaque children, and a clip across it leaves
+// no shaded pixels along its edge.
 void fillRoundedBox (juce::Graphics&, juce::Rectangle<int> area, float cornerSize, juce::Colour);

@@ -91,35 +91,38 @@ void RingView::paintPlate (juce::Graphics& g, const sm::SeqPatch& patch)
 {
     const auto& engine = processor.engine;
     const auto c = centre();
-    const float scale = sprites.scale();
+    const auto toFrame = sprites.toFrame();
 
     // The plate is drawn anew only when one of its texts, the view's size or
-    // the pixel scale changes; otherwise its last picture is copied.
+    // its placement on the device's pixels changes; otherwise its last
+    // picture is copied.
     const int bars = patch.ettan;
     const auto bar = (long) std::floor (engine.uiBeat.load() * 0.25 + 1e-9);
-    const std::array<int, 9> look { ((engine.uiTranspose.load() + patch.grund) % 12 + 12) % 12,
+    const std::array<int, 8> look { ((engine.uiTranspose.load() + patch.grund) % 12 + 12) % 12,
                                     patch.skala,
                                     juce::roundToInt (engine.uiBpm.load()),
                                     bars < 1 ? 0 : (int) (bars - ((bar % bars) + bars) % bars),
                                     engine.uiGesture.load(),
                                     patch.harda ? 1 : 0,
                                     getWidth(),
-                                    getHeight(),
-                                    juce::roundToInt (scale * 1000.0f) };
-    if (! plateImage.isValid() || look != plateLook)
+                                    getHeight() };
+    if (! plateImage.isValid() || look != plateLook || sprites.placement() != platePlacement)
     {
         plateLook = look;
+        platePlacement = sprites.placement();
         // Everything the plate draws lies within 80 of the centre across and
         // from 70 above it to 50 below.
-        plateX = (int) std::floor ((c.x - 80.0f) * scale);
-        plateY = (int) std::floor ((c.y - 70.0f) * scale);
+        const auto corner = juce::Point<float> (c.x - 80.0f, c.y - 70.0f).transformedBy (toFrame);
+        const float scale = platePlacement.scale;
+        plateX = (int) std::floor (corner.x);
+        plateY = (int) std::floor (corner.y);
         plateImage = juce::Image (juce::Image::ARGB, (int) std::ceil (160.0f * scale) + 2,
                                   (int) std::ceil (120.0f * scale) + 2, true);
         juce::Graphics canvas (plateImage);
-        canvas.addTransform (juce::AffineTransform::scale (scale).translated ((float) -plateX, (float) -plateY));
+        canvas.addTransform (toFrame.translated ((float) -plateX, (float) -plateY));
         drawPlate (canvas, patch);
     }
-    blendImageRGB (sprites.frame (getWidth(), getHeight()), plateImage, plateX, plateY);
+    blendImageRGB (sprites.frame(), plateImage, plateX, plateY);
 
     if (! engine.uiPlaying.load())
     {

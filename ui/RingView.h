@@ -66,7 +66,6 @@ private:
     double turnsOf (juce::Point<float> p) const;
     void endDrag();
     void paintPlate (juce::Graphics&, const sm::SeqPatch&);
-    void copyFrame (juce::Graphics&, const juce::Image& frame);
     void drawPlate (juce::Graphics&, const sm::SeqPatch&);
     juce::String keyText (const sm::SeqPatch&) const;
     juce::String countdownText (const sm::SeqPatch&) const;
@@ -82,7 +81,8 @@ private:
     RingSprites sprites;
     juce::Image plateImage;
     int plateX = 0, plateY = 0;
-    std::array<int, 9> plateLook {};
+    std::array<int, 8> plateLook {};
+    DeviceGrid::Placement platePlacement;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RingView)
 };

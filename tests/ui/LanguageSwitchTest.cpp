@@ -15,7 +15,9 @@ TEST_F (EditorTest, TwoSwitchesReturnToTheFirstLanguageStoringEachChoice)
     EXPECT_EQ (content().hardenButton.getButtonText(), "HARDEN");
     EXPECT_EQ (content().presetBox.getTextWhenNothingSelected(), "Custom");
     EXPECT_EQ (content().getBounds(), editor->getLocalBounds());
-    EXPECT_EQ (editor->getChildComponent (editor->getNumChildComponents() - 1), &editor->getLanguageButton());
+    const int n = editor->getNumChildComponents();
+    EXPECT_EQ (editor->getChildComponent (n - 2), &editor->getLanguageButton());
+    EXPECT_EQ (editor->getChildComponent (n - 1), &editor->getSizeButton());
 
     editor->switchLanguage();
     EXPECT_FALSE (sprak::lage());

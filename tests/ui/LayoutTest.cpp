@@ -56,8 +56,13 @@ TEST_F (EditorTest, LayoutAtTheFixedSize)
     EXPECT_EQ (c.gesturesBox, R (1022, 614, 130, 104));
     EXPECT_EQ (c.logoArea, R (18, 8, 300, 44));
 
-    // The toggle stays in front of whatever content is built.
-    EXPECT_EQ (editor->getChildComponent (editor->getNumChildComponents() - 1), &editor->getLanguageButton());
+    // The toggle and the size chooser below it stay in front of whatever
+    // content is built.
+    const int n = editor->getNumChildComponents();
+    EXPECT_EQ (editor->getChildComponent (n - 2), &editor->getLanguageButton());
+    EXPECT_EQ (editor->getChildComponent (n - 1), &editor->getSizeButton());
+    EXPECT_EQ (editor->getLanguageButton().getBounds(), R (263, 14, 38, 14));
+    EXPECT_EQ (editor->getSizeButton().getBounds(), R (263, 32, 38, 14));
     EXPECT_FALSE (c.about->isVisible());
 }
 
