@@ -48,7 +48,7 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
     fillPresetBox();
     presetBox.onChange = [this] {
         if (presetBox.getSelectedId() > 0)
-            processor.applyPreset (presetBox.getSelectedId() - 1);
+            choosePreset (presetBox.getSelectedId() - 1);
     };
     presetBox.setTextWhenNothingSelected (trU ("Eget läge"));
     addAndMakeVisible (presetBox);
@@ -61,16 +61,20 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
 
     allDice.onClick = [this] {
         allDice.roll();
-        processor.randomiseForge();
+        processor.dieUndo.roll (processor, [this] { processor.randomiseForge(); });
     };
     loopDice.onClick = [this] {
         loopDice.roll();
-        processor.newNoteLoops();
+        processor.dieUndo.roll (processor, [this] { processor.newNoteLoops(); });
     };
     allDice.setTooltip (trU ("Slumpa en helt ny smedja"));
     loopDice.setTooltip (trU ("Nya tonslingor, samma rytmer och ljud"));
     addAndMakeVisible (allDice);
     addAndMakeVisible (loopDice);
+    undoButton.onClick = [this] { processor.dieUndo.undo (processor); };
+    undoButton.setTooltip (trU ("Ångra det senaste tärningsslaget (Ctrl+Z)"));
+    undoButton.setEnabled (processor.dieUndo.canUndo());
+    addAndMakeVisible (undoButton);
 
     hardenButton.setButtonText (trU ("HÄRDA"));
     hardenButton.setClickingTogglesState (true);
@@ -139,7 +143,7 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
     // The controls change only when used or when their parameter moves, and
     // each such change repaints them: every other frame reuses their pictures.
     for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &presetBox, &prevButton, &nextButton, &allDice, &loopDice, &hardenButton, &midiDrag, &scaleBox,
+             &presetBox, &prevButton, &nextButton, &allDice, &loopDice, &undoButton, &hardenButton, &midiDrag, &scaleBox,
              &rootBox, &chordBox, &ettanBox, &keysBox, &playBox, &echoTimeBox })
         keepPicture (*c);
 
@@ -182,18 +186,24 @@ void FerrikContent::fillPresetBox()
     }
 }
 
+void FerrikContent::choosePreset (int index)
+{
+    processor.dieUndo.forget();
+    processor.applyPreset (index);
+}
+
 void FerrikContent::nextPreset()
 {
     const int n = (int) sm::presets().size();
     const int cur = processor.currentPreset.load();
-    processor.applyPreset (cur >= 0 && cur < n ? (cur + 1) % n : 0);
+    choosePreset (cur >= 0 && cur < n ? (cur + 1) % n : 0);
 }
 
 void FerrikContent::previousPreset()
 {
     const int n = (int) sm::presets().size();
     const int cur = processor.currentPreset.load();
-    processor.applyPreset (cur >= 0 && cur < n ? (cur - 1 + n) % n : n - 1);
+    choosePreset (cur >= 0 && cur < n ? (cur - 1 + n) % n : n - 1);
 }
 
 void FerrikContent::selectSmith (int i)
@@ -260,7 +270,9 @@ void FerrikContent::layoutHeader()
     loopDice.setBounds (inner.removeFromRight (110));
     inner.removeFromRight (6);
     allDice.setBounds (inner.removeFromRight (82));
-    inner.removeFromRight (10 + 70);
+    inner.removeFromRight (6);
+    undoButton.setBounds (inner.removeFromRight (34));
+    inner.removeFromRight (40);
     nextButton.setBounds (inner.removeFromRight (28));
     inner.removeFromRight (4);
     presetBox.setBounds (inner.removeFromRight (150));
@@ -413,6 +425,12 @@ void FerrikContent::timerCallback()
     const int cur = processor.currentPreset.load();
     if (presetBox.getSelectedId() != cur + 1)
         presetBox.setSelectedId (cur < 0 ? 0 : cur + 1, juce::dontSendNotification);
+
+    // A preset chosen elsewhere (the host) replaces what a roll changed.
+    if (cur != presetSeen && presetSeen != -2)
+        processor.dieUndo.forget();
+    presetSeen = cur;
+    undoButton.setEnabled (processor.dieUndo.canUndo());
 }
 
 void FerrikContent::spawnSparks (int smith, int strikes)

@@ -8,6 +8,7 @@
 #include "RingRow.h"
 #include "RingView.h"
 #include "SmedEditor.h"
+#include "UndoButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -34,6 +35,8 @@ public:
     void selectSmith (int i);
     void nextPreset();
     void previousPreset();
+    // Applies a factory preset from the editor; the dice's undo is forgotten.
+    void choosePreset (int index);
 
     using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
@@ -53,6 +56,7 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> hardenAttachment;
     DiceButton allDice { "ALLT" };
     DiceButton loopDice { "NY SLINGA" };
+    UndoButton undoButton;
     MidiDrag midiDrag;
     Knob volumeKnob;
     std::array<Knob, 7> macroKnobs;
@@ -61,6 +65,7 @@ public:
     std::unique_ptr<AboutOverlay> about;
     int selectedSmith = 0;
     int tickCount = 0;
+    int presetSeen = -2; // currentPreset at the last tick
     juce::Rectangle<int> ringPanel, forgePanel, hearthPanel, logoArea, gesturesBox;
 
 private:

@@ -28,6 +28,9 @@ FerrikEditor::FerrikEditor (FerrikProcessor& p)
     sizeButton.onChoose = [this] (int procent) { chooseSize (procent); };
     addAndMakeVisible (sizeButton);
 
+    // The editor takes the keyboard focus when clicked, so that Ctrl+Z
+    // reaches it from wherever in it the focus lies.
+    setWantsKeyboardFocus (true);
     setResizable (false, false);
     applySize();
 }
@@ -71,6 +74,16 @@ void FerrikEditor::resized()
     languageButton.setTransform (scale);
     sizeButton.setBounds (263, 32, 38, 14);
     sizeButton.setTransform (scale);
+}
+
+bool FerrikEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0) && ferrik.dieUndo.canUndo())
+    {
+        ferrik.dieUndo.undo (ferrik);
+        return true;
+    }
+    return false;
 }
 
 void FerrikEditor::rebuildContent()

@@ -26,6 +26,8 @@ public:
     ~FerrikEditor() override;
 
     void resized() override;
+    // Ctrl+Z undoes the last die roll (see DieUndo).
+    bool keyPressed (const juce::KeyPress&) override;
 
     // The language toggle's click: flips the language, stores it and
     // rebuilds the content once the click has been handled.

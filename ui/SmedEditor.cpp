@@ -44,7 +44,7 @@ SmedEditor::SmedEditor (FerrikProcessor& p) : processor (p)
     smithDie.setTooltip (trU ("Slumpa den här smeden"));
     smithDie.onClick = [this] {
         smithDie.roll();
-        processor.randomiseRing (smith);
+        processor.dieUndo.roll (processor, [this] { processor.randomiseRing (smith); });
     };
     addAndMakeVisible (smithDie);
     // Redrawn at 10 Hz by the content's timer, reused by the frames between;

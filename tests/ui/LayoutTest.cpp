@@ -19,6 +19,7 @@ TEST_F (EditorTest, LayoutAtTheFixedSize)
         { &c.hardenButton, { 898, 13, 74, 34 } },
         { &c.loopDice, { 780, 13, 110, 34 } },
         { &c.allDice, { 692, 13, 82, 34 } },
+        { &c.undoButton, { 652, 13, 34, 34 } },
         { &c.nextButton, { 584, 13, 28, 34 } },
         { &c.presetBox, { 430, 13, 150, 34 } },
         { &c.prevButton, { 398, 13, 28, 34 } },
