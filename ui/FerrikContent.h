@@ -5,6 +5,7 @@
 #include "Knob.h"
 #include "MidiDrag.h"
 #include "PictureCopy.h"
+#include "PresetBox.h"
 #include "RingRow.h"
 #include "RingView.h"
 #include "SmedEditor.h"
@@ -44,10 +45,13 @@ public:
     RingView ringView;
     std::array<std::unique_ptr<RingRow>, 4> rows;
     SmedEditor smedEditor;
-    juce::ComboBox presetBox;
+    PresetBox presetBox;
     juce::ComboBox scaleBox, rootBox, chordBox;
     juce::ComboBox ettanBox, keysBox, playBox;
     juce::ComboBox echoTimeBox;
+    // The loop seed (`seed`): shown so that a player can note it and get
+    // back to a loop; a double click types one in.
+    juce::Label seedLabel;
     std::unique_ptr<ComboAttachment> scaleAttachment, rootAttachment, chordAttachment;
     std::unique_ptr<ComboAttachment> ettanAttachment, keysAttachment, playAttachment;
     std::unique_ptr<ComboAttachment> echoTimeAttachment;
@@ -66,7 +70,9 @@ public:
     int selectedSmith = 0;
     int tickCount = 0;
     int presetSeen = -2; // currentPreset at the last tick
+    bool presetMoved = false;
     juce::Rectangle<int> ringPanel, forgePanel, hearthPanel, logoArea, gesturesBox;
+    juce::Rectangle<float> seedCaption; // "SLINGA", before the seed
 
 private:
     void fillPresetBox();
@@ -75,6 +81,7 @@ private:
     void layoutHeader();
     void layoutForge();
     void layoutHearth();
+    void showSeed();
     void spawnSparks (int smith, int strikes);
     // The ground, the title, the three panels and the gestures box.
     void drawBackground (juce::Graphics&);

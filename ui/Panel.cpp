@@ -3,6 +3,7 @@
 #include "ArmColours.h"
 #include "PictureCopy.h"
 #include "Sprak.h"
+#include "TextLine.h"
 
 #include <cmath>
 
@@ -98,6 +99,9 @@ void fillRoundedBox (juce::Graphics& g, juce::Rectangle<int> area, float cornerS
     g.fillRect (x + corner, y + h - corner, w - 2 * corner, corner);
 }
 
+juce::Font panelTitleFont() { return juce::Font (13.0f, juce::Font::bold); }
+juce::Font panelSubtitleFont() { return juce::Font (10.0f, juce::Font::plain); }
+
 void drawPanel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
                 const juce::String& subtitle)
 {
@@ -106,16 +110,25 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String
     if (title.isEmpty())
         return;
 
-    const juce::Rectangle<int> row (area.getX() + 12, area.getY() + 8, juce::jmax (area.getWidth() - 24, 0),
-                                    juce::jmin (juce::jmax (area.getHeight() - 16, 0), 16));
+    // The title from the left and the subtitle from the right share the
+    // row: each is given what the other leaves, with a gap between.
+    const juce::Rectangle<float> row ((float) area.getX() + 12.0f, (float) area.getY() + 8.0f,
+                                      (float) juce::jmax (area.getWidth() - 24, 0),
+                                      (float) juce::jmin (juce::jmax (area.getHeight() - 16, 0), 16));
+    const auto titleText = sprak::tr (title);
+    const auto subtitleText = sprak::tr (subtitle);
+    constexpr float gap = 16.0f;
+    const float subtitleWidth = subtitle.isEmpty() ? 0.0f : lineWidth (panelSubtitleFont(), subtitleText) + gap;
+    const float titleWidth = lineWidth (panelTitleFont(), titleText) + gap;
+
     g.setColour (ArmColours::text);
-    g.setFont (juce::Font (13.0f, juce::Font::bold));
-    g.drawText (sprak::tr (title), row, juce::Justification::centredLeft, true);
+    g.setFont (panelTitleFont());
+    drawLine (g, titleText, row.withTrimmedRight (subtitleWidth), juce::Justification::centredLeft);
 
     if (subtitle.isEmpty())
         return;
 
     g.setColour (ArmColours::muted);
-    g.setFont (juce::Font (10.0f, juce::Font::plain));
-    g.drawText (sprak::tr (subtitle), row, juce::Justification::centredRight, true);
+    g.setFont (panelSubtitleFont());
+    drawLine (g, subtitleText, row.withTrimmedLeft (titleWidth), juce::Justification::centredRight);
 }

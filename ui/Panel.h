@@ -8,6 +8,10 @@
 void drawPanel (juce::Graphics&, juce::Rectangle<int> area, const juce::String& title,
                 const juce::String& subtitle);
 
+// The fonts of a panel's title and subtitle.
+juce::Font panelTitleFont();
+juce::Font panelSubtitleFont();
+
 // Fills a rounded rectangle with whole-pixel bounds: the same pixels as
 // Graphics::fillRoundedRectangle, but where whole units are whole device
 // pixels only the corners go through paths, so a large box costs little more

@@ -6,6 +6,7 @@
 #include "Panel.h"
 #include "Rings.h"
 #include "Sprak.h"
+#include "TextLine.h"
 
 namespace sm
 {
@@ -41,7 +42,7 @@ RingRow::RingRow (FerrikProcessor& p, int s) : processor (p), smith (s)
     auto& state = processor.apvts;
     const auto lane = ArmColours::lane (smith);
 
-    onButton.setButtonText ("SMED " + juce::String (smith + 1));
+    onButton.setButtonText (sprak::tr ("SMED ") + juce::String (smith + 1));
     onButton.setColour (juce::TextButton::buttonOnColourId, lane);
     onButton.setClickingTogglesState (true);
     if (state.getParameter (sm::rid (smith, "on")) != nullptr)
@@ -60,7 +61,7 @@ RingRow::RingRow (FerrikProcessor& p, int s) : processor (p), smith (s)
     keepPicture (*this);
 
     // Each chooser explains its choice in its tooltip, from the first
-    // selection (the attachment's) on.
+    // selection (the attachment's) on, in the editor's language.
     const std::pair<juce::ComboBox*, const juce::StringArray*> boxes[] { { &materialBox, &sm::materialHelp() },
                                                                         { &hammerBox, &sm::hammerHelp() } };
     for (const auto& [box, help] : boxes)
@@ -69,7 +70,7 @@ RingRow::RingRow (FerrikProcessor& p, int s) : processor (p), smith (s)
         box->onChange = [box = box, help = help] {
             const int i = box->getSelectedItemIndex();
             if (i >= 0 && i < help->size())
-                box->setTooltip ((*help)[i]);
+                box->setTooltip (sprak::tr ((*help)[i]));
         };
         addAndMakeVisible (*box);
     }
@@ -88,9 +89,10 @@ void RingRow::resized()
     auto inner = juce::Rectangle<int> (6, 5, juce::jmax (0, getWidth() - 12), juce::jmax (0, getHeight() - 10));
     onButton.setBounds (inner.removeFromLeft (juce::jmin (78, inner.getWidth())));
     inner.removeFromLeft (6);
-    materialBox.setBounds (inner.removeFromLeft (112));
+    // Room for the longest material and hammer, in either language.
+    materialBox.setBounds (inner.removeFromLeft (122));
     inner.removeFromLeft (6);
-    hammerBox.setBounds (inner.removeFromLeft (92));
+    hammerBox.setBounds (inner.removeFromLeft (96));
     inner.removeFromLeft (10);
     infoArea = inner.toFloat();
 }
@@ -154,11 +156,11 @@ void RingRow::paint (juce::Graphics& g)
 
     g.setColour (muted);
     g.setFont (juce::Font (11.0f, juce::Font::bold));
-    g.drawText (now.readout, infoArea.withTrimmedRight (44.0f), juce::Justification::centredLeft, true);
+    drawLine (g, now.readout, infoArea.withTrimmedRight (44.0f), juce::Justification::centredLeft);
 
     g.setColour (now.on ? text : muted);
     g.setFont (juce::Font (13.0f, juce::Font::bold));
-    g.drawText (now.note, infoArea, juce::Justification::centredRight, true);
+    drawLine (g, now.note, infoArea, juce::Justification::centredRight);
 }
 
 void RingRow::mouseDown (const juce::MouseEvent&)

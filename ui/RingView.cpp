@@ -46,6 +46,30 @@ RingView::~RingView()
     endDrag();
 }
 
+double RingView::shownBeat() const
+{
+    return holding ? heldBeat : processor.engine.uiBeat.load();
+}
+
+void RingView::followTransport()
+{
+    // The last beat seen playing is one the forge played: held from the
+    // first tick that finds the transport stopped.
+    const auto& engine = processor.engine;
+    if (engine.uiPlaying.load())
+    {
+        holding = false;
+        heldBeat = engine.uiBeat.load();
+        seenPlaying = true;
+    }
+    else if (! holding)
+    {
+        if (! seenPlaying)
+            heldBeat = engine.uiBeat.load();
+        holding = true;
+    }
+}
+
 juce::Point<float> RingView::centre() const
 {
     return { (float) getWidth() * 0.5f, (float) getHeight() * 0.5f };
@@ -172,7 +196,7 @@ void RingView::paint (juce::Graphics& out)
     using namespace ArmColours;
     const auto patch = processor.readPatch();
     const auto& engine = processor.engine;
-    const double beat = engine.uiBeat.load();
+    const double beat = shownBeat();
     const bool storm = engine.uiStorm.load();
     const auto c = centre();
     const float R = outerRadius();

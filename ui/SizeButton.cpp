@@ -2,6 +2,7 @@
 
 #include "ArmColours.h"
 #include "Installningar.h"
+#include "TextLine.h"
 
 SizeButton::SizeButton() : juce::Button ("size") {}
 
@@ -34,5 +35,5 @@ void SizeButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     g.drawRoundedRectangle (r, 3.0f, 1.0f);
     g.setFont (juce::Font (juce::jmin ((h - 1.0f) * 0.72f, 11.0f), juce::Font::bold));
     g.setColour (highlighted || down ? ArmColours::text : muted);
-    g.drawText (juce::String (procent) + "%", r, juce::Justification::centred, false);
+    drawLine (g, juce::String (procent) + "%", r, juce::Justification::centred);
 }

@@ -6,6 +6,7 @@
 #include "Panel.h"
 #include "RingRow.h"
 #include "Sprak.h"
+#include "TextLine.h"
 
 using sprak::tr;
 using sprak::trU;
@@ -93,7 +94,7 @@ void SmedEditor::resized()
     teamBox.setBounds (top.removeFromRight (96));
     top.removeFromRight (6);
     rateBox.setBounds (top.removeFromRight (82));
-    inner.removeFromTop (8);
+    inner.removeFromTop (20); // the material's description, and a gap
 
     auto upper = inner.removeFromTop (inner.getHeight() / 2);
     auto lower = inner;
@@ -116,8 +117,8 @@ SmedEditor::Shown SmedEditor::shown() const
     const auto& hammers = sm::hammerNames();
     const int mat = juce::jlimit (0, materials.size() - 1, ring.mat);
     const int ham = juce::jlimit (0, hammers.size() - 1, ring.ham);
-    return { tr ("SMED ") + juce::String (smith + 1),
-             tr (materials[mat]) + trU (" · ") + tr (hammers[ham]) + trU ("  —  ") + tr (sm::materialHelp()[mat]) };
+    return { tr ("SMED ") + juce::String (smith + 1), tr (materials[mat]) + trU (" · ") + tr (hammers[ham]),
+             tr (sm::materialHelp()[mat]) };
 }
 
 void SmedEditor::refresh()
@@ -142,13 +143,18 @@ void SmedEditor::paint (juce::Graphics& g)
     g.fillAll (ground);
     drawPanel (g, getLocalBounds(), {}, {});
 
+    // The title, then material and hammer up to the choosers in the top
+    // row; the description across the panel's width below.
     const int w = getWidth();
     const int th = juce::jmin (24, juce::jmax (0, getHeight() - 20));
     g.setColour (ArmColours::lane (smith));
     g.setFont (juce::Font (17.0f, juce::Font::bold));
-    g.drawText (now.title, 14, 10, juce::jmax (0, w - 28), th, juce::Justification::centredLeft, true);
+    drawLine (g, now.title, juce::Rectangle<int> (14, 10, 74, th), juce::Justification::centredLeft);
 
     g.setColour (muted);
     g.setFont (juce::Font (11.0f));
-    g.drawText (now.heading, 92, 10, juce::jmax (0, w - 356), th, juce::Justification::centredLeft, true);
+    drawLine (g, now.heading, juce::Rectangle<int> (92, 10, juce::jmax (0, rateBox.getX() - 8 - 92), th),
+              juce::Justification::centredLeft);
+    drawLine (g, now.description, juce::Rectangle<int> (14, 10 + th, juce::jmax (0, w - 28), 16),
+              juce::Justification::centredLeft);
 }

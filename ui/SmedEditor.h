@@ -26,12 +26,15 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // The panel's heading as it reads now: the smith's name, and its
-    // material and hammer with the material's description.
+    // The panel's heading as it reads now: the smith's name, its material
+    // and hammer, and below them the material's description.
     struct Shown
     {
-        juce::String title, heading;
-        bool operator== (const Shown& o) const { return title == o.title && heading == o.heading; }
+        juce::String title, heading, description;
+        bool operator== (const Shown& o) const
+        {
+            return title == o.title && heading == o.heading && description == o.description;
+        }
         bool operator!= (const Shown& o) const { return ! operator== (o); }
     };
     Shown shown() const;

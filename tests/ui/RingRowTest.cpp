@@ -43,9 +43,11 @@ TEST_F (RingRowTest, ControlsFollowTheirSmithsParameters)
 {
     auto& row = *content().rows[2];
     EXPECT_EQ (row.onButton.getButtonText(), "SMED 3");
+    EXPECT_EQ (row.materialBox.getBounds(), juce::Rectangle<int> (90, 5, 122, 27));
+    EXPECT_EQ (row.hammerBox.getBounds(), juce::Rectangle<int> (218, 5, 96, 27));
     EXPECT_EQ (row.onButton.findColour (juce::TextButton::buttonOnColourId), ArmColours::concrete);
     EXPECT_EQ (row.materialBox.findColour (juce::ComboBox::arrowColourId), ArmColours::concrete);
-    EXPECT_EQ (row.infoArea, juce::Rectangle<float> (310.0f, 5.0f, 244.0f, 27.0f));
+    EXPECT_EQ (row.infoArea, juce::Rectangle<float> (324.0f, 5.0f, 230.0f, 27.0f));
 
     processor.setParam ("r3_mat", 4.0f);
     processor.setParam ("r3_ham", 3.0f);

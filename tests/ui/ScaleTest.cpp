@@ -53,16 +53,16 @@ TEST_F (EditorTest, ChosenSizeScalesTheWholePictureAndIsKept)
 // leave the pixels a plain JUCE paint of the editor leaves, also after changes
 // that repaint parts of them: nothing blurred, shifted or half drawn. Kept
 // pictures blend anti-aliased edges in another pixel format than the window
-// (an opaque picture is RGB), which moves such pixels by a few levels; a
-// blurred or stale picture moves them by far more than 16. At 125 % a
-// smith button's rounded corner lies on quarter pixels, where JUCE cuts the
-// clip of a child painted into a picture otherwise than in the window: two
-// of its corner pixels differ.
+// (an opaque picture is RGB) and, on half and quarter pixels, rasterise a
+// path a hair otherwise: such pixels move by up to 18 levels. A blurred,
+// shifted or stale picture moves thousands of pixels by more (pictures
+// resampled on their way out, as they were, fail at 125 and 150 % with some
+// 24 000 and 11 000).
 TEST_F (EditorTest, PicturesAtEveryScaleAreThoseOfAPlainPaint)
 {
-    struct Case { int size; float hostScale; int allowed; };
-    for (const auto& c : { Case { 100, 1.0f, 0 }, Case { 200, 1.0f, 0 }, Case { 100, 2.0f, 0 }, Case { 150, 1.0f, 0 },
-                           Case { 125, 1.0f, 4 } })
+    struct Case { int size; float hostScale; };
+    for (const auto& c : { Case { 100, 1.0f }, Case { 200, 1.0f }, Case { 100, 2.0f }, Case { 150, 1.0f },
+                           Case { 125, 1.0f } })
     {
         open (false);
         editor->chooseSize (c.size);
@@ -86,15 +86,16 @@ TEST_F (EditorTest, PicturesAtEveryScaleAreThoseOfAPlainPaint)
         dropKeptPictures (*editor);
         const auto plain = paintAtScale (*editor, c.hostScale, true);
         ASSERT_EQ (kept.getBounds(), plain.getBounds());
+        constexpr int tolerance = 24;
         int differing = 0;
         for (int y = 0; y < kept.getHeight(); ++y)
             for (int x = 0; x < kept.getWidth(); ++x)
             {
                 const auto a = kept.getPixelAt (x, y), b = plain.getPixelAt (x, y);
-                if (std::abs (a.getRed() - b.getRed()) > 16 || std::abs (a.getGreen() - b.getGreen()) > 16
-                    || std::abs (a.getBlue() - b.getBlue()) > 16)
+                if (std::abs (a.getRed() - b.getRed()) > tolerance || std::abs (a.getGreen() - b.getGreen()) > tolerance
+                    || std::abs (a.getBlue() - b.getBlue()) > tolerance)
                     ++differing;
             }
-        EXPECT_LE (differing, c.allowed) << c.size << " % at host scale " << c.hostScale;
+        EXPECT_EQ (differing, 0) << c.size << " % at host scale " << c.hostScale;
     }
 }

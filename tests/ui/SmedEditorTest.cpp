@@ -86,9 +86,9 @@ TEST_F (SmedEditorTest, LayoutAtTheEditorsSize)
     using R = juce::Rectangle<int>;
     const std::pair<juce::Component*, R> table[] = {
         { &panel().smithDie, { 538, 10, 24, 24 } },  { &panel().teamBox, { 434, 10, 96, 24 } },
-        { &panel().rateBox, { 346, 10, 82, 24 } },   { &panel().knobs[0], { 12, 42, 91, 105 } },
-        { &panel().knobs[5], { 467, 42, 91, 105 } }, { &panel().knobs[6], { 12, 147, 78, 105 } },
-        { &panel().knobs[12], { 480, 147, 78, 105 } },
+        { &panel().rateBox, { 346, 10, 82, 24 } },   { &panel().knobs[0], { 12, 54, 91, 99 } },
+        { &panel().knobs[5], { 467, 54, 91, 99 } },  { &panel().knobs[6], { 12, 153, 78, 99 } },
+        { &panel().knobs[12], { 480, 153, 78, 99 } },
     };
     for (const auto& [component, bounds] : table)
         EXPECT_EQ (component->getBounds(), bounds) << bounds.toString();
