@@ -349,7 +349,7 @@ void FerrikContent::layoutHearth()
     // Wide enough for the echo time's longest name.
     auto echo = inner.removeFromLeft (110);
     echoTimeBox.setBounds (echo.removeFromTop (26).reduced (4, 0));
-    echoKnob.setBounds (echo);
+    echoKnob.setBounds (echo.withSizeKeepingCentre (86, echo.getHeight())); // as wide as the room's
     roomKnob.setBounds (inner.removeFromLeft (86).withTop (top + 26));
     inner.removeFromLeft (8);
     gesturesBox = { inner.getX(), hearthPanel.getY() + 36, inner.getWidth(), juce::jmin (104, inner.getHeight()) };

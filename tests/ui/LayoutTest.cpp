@@ -38,7 +38,7 @@ TEST_F (EditorTest, LayoutAtTheFixedSize)
         { &c.hammerKnob, { 602, 610, 104, 168 } },
         { &c.glowKnob, { 706, 610, 104, 168 } },
         { &c.echoTimeBox, { 822, 610, 102, 26 } },
-        { &c.echoKnob, { 818, 636, 110, 142 } },
+        { &c.echoKnob, { 830, 636, 86, 142 } },
         { &c.roomKnob, { 928, 636, 86, 142 } },
         { c.about.get(), { 0, 0, 1180, 800 } },
         { &editor->getLanguageButton(), { 263, 14, 38, 14 } },
