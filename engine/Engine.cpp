@@ -1,8 +1,9 @@
 #include "Engine.h"
 
 #include "Denormals.h"
-#include "Limiter.h"
+#include "Hash.h"
 #include "Materials.h"
+#include "Render.h"
 #include "Rings.h"
 #include "Tables.h"
 
@@ -16,8 +17,28 @@ namespace sm
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
-static_assert (sizeof (VoiceMix::sparkDraws) >= sizeof (std::int32_t) * Sparks::capacity * maxRun,
-               "room for every spark's draw on every sample of a run");
+// A strike's place in the song (see Engine::hitRing): a ring hit is named by
+// the seed, its smith and its step on the host's timeline; its re-strikes by
+// that name and their number (1..5 the bounces, chainStrike the chain); a
+// keyboard note by the seed and its keyboard voice (the note itself goes
+// into the voice's seed).
+constexpr int chainStrike = 6;
+
+std::uint32_t stepKey (int seed, int smith, std::int64_t period, std::int64_t step)
+{
+    const auto half = [] (std::int64_t v, int shift) { return (std::uint32_t) ((std::uint64_t) v >> shift); };
+    std::uint32_t h = lowbias32 ((std::uint32_t) seed + 0x27d4eb2fu);
+    h = lowbias32 (h ^ ((std::uint32_t) smith * 0x85ebca6bu));
+    h = lowbias32 (h ^ (half (period, 0) * 0xc2b2ae35u) ^ half (period, 32));
+    return lowbias32 (h ^ (half (step, 0) * 0x9e3779b9u) ^ half (step, 32));
+}
+
+std::uint32_t restrikeKey (std::uint32_t key, int strike) { return lowbias32 (key + 0x9e3779b9u * (std::uint32_t) strike); }
+
+std::uint32_t keyboardKey (int seed, int keyVoice)
+{
+    return lowbias32 (lowbias32 ((std::uint32_t) seed + 0x165667b1u) ^ ((std::uint32_t) keyVoice * 0xd3a2646cu));
+}
 } // namespace
 
 Engine::Engine() = default;
@@ -26,7 +47,7 @@ void Engine::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
     for (auto& v : voices)
-        v.sampleRate = (float) sampleRate;
+        v.prepare ((float) sampleRate);
     sympathy.prepare ((float) sampleRate);
     sub.prepare (sampleRate);
     sparks.prepare ((float) sampleRate);
@@ -51,24 +72,36 @@ void Engine::prepare (double newSampleRate, int)
     reset();
 }
 
+// Everything a render reads goes back to where a fresh engine starts, so the
+// music after a reset is the song's alone, whatever was played before.
 void Engine::reset()
 {
     for (auto& v : voices)
-        v.makeIdle();
+        v.reset();
     for (int s = 0; s < 4; ++s)
+    {
         lastStep[s] = lastPeriod[s] = std::numeric_limits<std::int64_t>::min();
+        lastVoice[s] = -1;
+        lastLoopPos[s].store (0, relaxed);   // the chain plays the next smith's last slot
+    }
     pendingCount = 0;
     clock = 0;
     strikeCounter = 0;
+    keyVoiceNext = 0;
     std::fill (std::begin (held), std::end (held), false);
+    transpose = 0;
+    heldChord.size = 0;
     sympathy.reset();
     sub.reset();
     sparks.reset();
     hearth.reset();
     echo.reset();
     room.reset();
+    limiter.reset();
     glow = 0.5f;
     volume = 0.7f;
+    fresh = true;
+    wasPlaying = false;
 }
 
 bool Engine::setCpuPath (CpuPath newPath)
@@ -78,10 +111,7 @@ bool Engine::setCpuPath (CpuPath newPath)
     path = newPath;
     kernels = &kernelsFor (path);
     for (auto& v : voices)
-    {
-        std::fill (std::begin (v.levelLanes), std::end (v.levelLanes), 0.0f);
-        v.levelLanes[0] = 1000.0f * v.level;
-    }
+        v.levelToLanes();
     return true;
 }
 
@@ -95,13 +125,34 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
     uiBeat.store (beat);
     uiBpm.store (bpm);
     uiPlaying.store (playing);
-    uiStorm.store (held[25]);
+    uiStorm.store (held[gesture::storm]);
 
     const double beatsPerSample = bpm / 60.0 / sampleRate;
     const float k = std::exp (-1.0f / (0.03f * (float) sampleRate));
-    const float glowTarget = held[26] ? 1.0f : patch.glod;
+    const float glowTarget = held[gesture::hearth] ? 1.0f : patch.glod;
     const int echoDelay = DubEcho::delaySamples (patch.ekotid, bpm, sampleRate, echo.length());
     const std::int64_t start = clock;
+
+    // Right after a reset there is nothing to smooth from: the song starts at
+    // its own glow and volume, however long the host ran the engine before.
+    if (fresh)
+    {
+        glow = glowTarget;
+        volume = patch.gain;
+        fresh = false;
+    }
+
+    // The ring clock's memory of the step it stands in means "the transport
+    // paused here" and nothing more: play that starts anywhere else (a locate
+    // while stopped, a return to the start) begins afresh and strikes the
+    // step it lands in, within the first 30 % of it.
+    if (playing && ! wasPlaying && ! (std::abs (beat - stopBeat) <= beatsPerSample))
+        for (int s = 0; s < 4; ++s)
+            lastStep[s] = lastPeriod[s] = std::numeric_limits<std::int64_t>::min();
+    wasPlaying = playing;
+    if (playing)
+        stopBeat = beat + numSamples * beatsPerSample;
+
     int next = 0;
     int ringNext[4] = {};   // first sample at which each smith's step may change
     bool still = false;     // glow and volume have reached their fixed points
@@ -167,25 +218,18 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
         meter[s].store (flash[s], relaxed);
     }
     uiTranspose.store (transpose);
-    uiGesture.store (held[27] ? 27 : held[26] ? 26 : held[25] ? 25 : held[24] ? 24 : -1);
+    int gestureHeld = -1;
+    for (int g : { gesture::quench, gesture::storm, gesture::hearth, gesture::harden })
+        if (held[g])
+            gestureHeld = g;   // the highest
+    uiGesture.store (gestureHeld);
 }
 
-// Voices, then every effect, each over the whole run.
 void Engine::renderRun (const SeqPatch& patch, int n, float* outL, float* outR, int echoDelay)
 {
-    const Kernels& kern = *kernels;
-    kern.clearMix (mix, n);
-    mix.sparkRng = sparks.rng;
-    mix.sparkDrawsMade = 0;
-    mix.sparkDrawsWanted = kern.drawsAhead ? sparks.planRun (n, mix.sparkRun) : 0;
-    for (auto& v : voices)
-        if (v.active)
-            v.renderRun (mix, n, kern, voiceScratch);
-    kern.finishMix (mix, n);
-
-    kern.effects ({ sympathy, patch.sympati, sub, patch.sub, sparks, hearth, glowRun, echo, patch.eko, echoDelay,
-                    room, patch.rum, volumeRun, outL, outR },
-                  mix, n);
+    kernels->render ({ voices, numVoices, mix, voiceScratch, sympathy, patch.sympati, sub, patch.sub, sparks, hearth,
+                       glowRun, echo, patch.eko, echoDelay, room, patch.rum, limiter, volumeRun, outL, outR },
+                     n);
 }
 
 void Engine::handleMidi (const MidiEv& ev, const SeqPatch& patch)
@@ -195,12 +239,12 @@ void Engine::handleMidi (const MidiEv& ev, const SeqPatch& patch)
     held[ev.note] = ev.on;
 
     // Hardening gesture: every ringing voice is dipped on this very sample.
-    if (ev.note == 27 && ev.on)
+    if (ev.note == gesture::harden && ev.on)
         for (auto& v : voices)
-            if (v.active)
+            if (v.active())
                 v.harden();
 
-    if (ev.note < 36)
+    if (ev.note < keyboardFrom)
         return;
     if (patch.keys == 0)
         retranspose (patch.grund);
@@ -213,7 +257,7 @@ void Engine::handleMidi (const MidiEv& ev, const SeqPatch& patch)
 void Engine::retranspose (int grund)
 {
     int lo = -1, count = 0;
-    for (int n = 36; n < 128; ++n)
+    for (int n = keyboardFrom; n < 128; ++n)
         if (held[n])
         {
             if (lo < 0)
@@ -235,7 +279,7 @@ void Engine::retranspose (int grund)
                 heldChord.v[heldChord.size++] = n - lo;
 }
 
-VoiceStart Engine::strikeFor (int smith, float note, float velocity, const SeqPatch& patch)
+VoiceStart Engine::strikeFor (int smith, float note, float velocity, const SeqPatch& patch, std::uint32_t key)
 {
     VoiceStart s;
     s.smith = smith;
@@ -253,7 +297,7 @@ VoiceStart Engine::strikeFor (int smith, float note, float velocity, const SeqPa
         s.chord = c.data();
         s.chordSize = (int) c.size();
     }
-    s.clock = (std::uint64_t) clock;
+    s.key = key;
     s.stamp = ++strikeCounter;
     return s;
 }
@@ -262,58 +306,42 @@ VoiceStart Engine::strikeFor (int smith, float note, float velocity, const SeqPa
 void Engine::playKey (const MidiEv& ev, const SeqPatch& patch)
 {
     const int smith = std::clamp (patch.spel, 0, 3);
-    VoiceStart s = strikeFor (smith, (float) ev.note, std::clamp (ev.velocity, 0.3f, 1.0f), patch);
+    VoiceStart s = strikeFor (smith, (float) ev.note, std::clamp (ev.velocity, 0.3f, 1.0f), patch,
+                              keyboardKey (patch.seed, keyVoiceNext));
     s.keyboard = true;
     voices[firstKeyVoice + keyVoiceNext].start (s, patch, *kernels);
     keyVoiceNext = (keyVoiceNext + 1) % 8;
     flash[smith] = 1.0f;
 }
 
-Engine::StepPos Engine::stepAt (int smith, const SeqPatch& patch, double b) const
+double Engine::stepBeats (int smith, const SeqPatch& patch) const
 {
-    double r = rateBeats (patch.rings[smith].takt);
-    if (held[25])
-        r *= 0.5;   // storm: every step half as long
-
-    std::int64_t period;
-    double local = b;
-    if (patch.ettan >= 1)
-    {
-        const double G = 4.0 * patch.ettan;
-        period = (std::int64_t) std::floor (b / G + 1e-9);
-        local = b - (double) period * G;
-    }
-    else
-    {
-        period = (std::int64_t) std::floor (b * 0.0625 + 1e-9);
-    }
-    const double x = local / r;
-    return { (std::int64_t) std::floor (x + 1e-6), period, x };
+    const double r = rateBeats (patch.rings[smith].takt);
+    return held[gesture::storm] ? r * 0.5 : r;
 }
 
 void Engine::runRing (int smith, const SeqPatch& patch, double b, double beatsPerSample)
 {
     const RingPatch& ring = patch.rings[smith];
-    const StepPos pos = stepAt (smith, patch, b);
+    const double r = stepBeats (smith, patch);
+    const rings::ClockPos pos = rings::clockAt (b, r, patch.ettan);
     if (pos.step == lastStep[smith] && pos.period == lastPeriod[smith])
         return;
     lastStep[smith] = pos.step;
     lastPeriod[smith] = pos.period;
 
     // A jump into the later part of a step marks it as seen without striking.
-    if (! ring.on || pos.x - (double) pos.step > 0.3)
+    if (! ring.on || pos.inStep > 0.3)
         return;
-    const rings::StepInfo info = rings::info (smith, (long) pos.step, (long) pos.period, patch);
+    const rings::StepInfo info = rings::info (smith, pos.step, pos.period, patch);
     if (! info.hit || ! info.plays)
         return;
-    double r = rateBeats (ring.takt);
-    if (held[25])
-        r *= 0.5;
-    if (held[24] && b - 4.0 * std::floor (b / 4.0) > r * 0.5)
+    if (held[gesture::quench] && b - 4.0 * std::floor (b / 4.0) > r * 0.5)
         return;   // quench: only hits within half a step after a bar line
 
     const float note = (float) (rings::hitNote (smith, info, patch) + transpose);
-    hitRing (smith, note, info.velocity, info.loopPos, patch, (float) (r / beatsPerSample), true);
+    hitRing (smith, note, info.velocity, info.loopPos, patch, (float) (r / beatsPerSample), true,
+             stepKey (patch.seed, smith, pos.period, pos.step));
 }
 
 // The first sample after from at which smith's step or period differs from
@@ -329,22 +357,17 @@ int Engine::nextStepChange (int smith, const SeqPatch& patch, double beat, doubl
 {
     if (! std::isfinite (beatsPerSample))
         return from + 1;
+    const double r = stepBeats (smith, patch);
     auto unchanged = [&] (int j)
     {
-        const StepPos pos = stepAt (smith, patch, beat + j * beatsPerSample);
+        const rings::ClockPos pos = rings::clockAt (beat + j * beatsPerSample, r, patch.ettan);
         return pos.step == lastStep[smith] && pos.period == lastPeriod[smith];
     };
 
     if (beatsPerSample > 0.0)
     {
-        double r = rateBeats (patch.rings[smith].takt);
-        if (held[25])
-            r *= 0.5;
-        const double G = patch.ettan >= 1 ? 4.0 * patch.ettan : 16.0;
-        const double periodEnd = ((double) lastPeriod[smith] + 1.0 - 1e-9) * G;
-        const double stepEnd = (patch.ettan >= 1 ? (double) lastPeriod[smith] * G : 0.0)
-                               + ((double) lastStep[smith] + 1.0 - 1e-6) * r;
-        const double at = std::ceil ((std::min (periodEnd, stepEnd) - beat) / beatsPerSample);
+        const double end = rings::clockEnd ((long) lastStep[smith], (long) lastPeriod[smith], r, patch.ettan);
+        const double at = std::ceil ((end - beat) / beatsPerSample);
         if (at >= (double) numSamples)
         {
             if (unchanged (numSamples - 1))
@@ -390,7 +413,7 @@ void Engine::firePending (const SeqPatch& patch)
         const PendingHit hit = pending[i];
         pending[i] = pending[--pendingCount];
         if (patch.rings[hit.smith].on)
-            hitRing (hit.smith, hit.note, hit.velocity, -1, patch, hit.stepSamples, false);
+            hitRing (hit.smith, hit.note, hit.velocity, -1, patch, hit.stepSamples, false, hit.key);
     }
 }
 
@@ -398,7 +421,7 @@ int Engine::chooseVoice (int smith) const
 {
     const int first = voicesPerSmith * smith;
     for (int v = first; v < first + voicesPerSmith; ++v)
-        if (! voices[v].active)
+        if (! voices[v].active())
             return v;
 
     // All busy: steal the quietest, older strikes counting slightly less.
@@ -406,8 +429,8 @@ int Engine::chooseVoice (int smith) const
     float bestScore = 1e9f;
     for (int v = first; v < first + voicesPerSmith; ++v)
     {
-        const auto age = (std::uint64_t) (strikeCounter - voices[v].stamp);
-        const float score = voices[v].level + 1e-7f * (float) age;
+        const auto age = (std::uint64_t) (strikeCounter - voices[v].stamp());
+        const float score = voices[v].level() + 1e-7f * (float) age;
         if (score < bestScore)
         {
             bestScore = score;
@@ -418,7 +441,7 @@ int Engine::chooseVoice (int smith) const
 }
 
 void Engine::hitRing (int smith, float note, float velocity, int loopPos,
-                      const SeqPatch& patch, float stepSamples, bool primary)
+                      const SeqPatch& patch, float stepSamples, bool primary, std::uint32_t key)
 {
     if (smith < 0 || smith > 3)
         return;
@@ -427,7 +450,7 @@ void Engine::hitRing (int smith, float note, float velocity, int loopPos,
     const bool glide = ring.glid > 0.001f && lastVoice[smith] >= 0;
     const int v = glide ? lastVoice[smith] : chooseVoice (smith);
     lastVoice[smith] = v;
-    VoiceStart s = strikeFor (smith, note, velocity, patch);
+    VoiceStart s = strikeFor (smith, note, velocity, patch, key);
     s.stepSamples = stepSamples;
     s.glide = glide;
     voices[v].start (s, patch, *kernels);
@@ -441,12 +464,12 @@ void Engine::hitRing (int smith, float note, float velocity, int loopPos,
     sympathy.retune (smith, note, ring.klang);
     if (smith == 0)
         sub.retrigger (note, velocity, ring.klang);
-    sparks.spawn (velocity, patch.hammare, ring.ham, patch.gnistor, ring.pan);
+    sparks.spawn (velocity, patch.hammare, ring.ham, patch.gnistor, ring.pan, key);
 
     if (primary)
     {
-        queueBounces (smith, note, velocity, patch, stepSamples);
-        queueChain (smith, velocity, patch, stepSamples);
+        queueBounces (smith, note, velocity, patch, stepSamples, key);
+        queueChain (smith, velocity, patch, stepSamples, key);
     }
 }
 
@@ -460,7 +483,8 @@ bool Engine::enqueue (const PendingHit& hit)
 
 // The hammer bounces on the anvil ever faster and softer: the first
 // re-strike half a step later, each further gap and velocity times 0.62.
-void Engine::queueBounces (int smith, float note, float velocity, const SeqPatch& patch, float stepSamples)
+void Engine::queueBounces (int smith, float note, float velocity, const SeqPatch& patch, float stepSamples,
+                           std::uint32_t key)
 {
     const int n = (int) std::lround (patch.rings[smith].studs * 5.0f);
     float gap = stepSamples * 0.5f, t = 0.0f, v = velocity;
@@ -469,14 +493,14 @@ void Engine::queueBounces (int smith, float note, float velocity, const SeqPatch
         v *= 0.62f;
         t += gap;
         gap *= 0.62f;
-        if (! enqueue ({ clock + (std::int64_t) t, smith, note, v, stepSamples }))
+        if (! enqueue ({ clock + (std::int64_t) t, smith, note, v, stepSamples, restrikeKey (key, j) }))
             break;
     }
 }
 
 // The strike bounces on to the next smith one step later, on the note of that
 // smith's loop slot it played last, as if in period 0.
-void Engine::queueChain (int smith, float velocity, const SeqPatch& patch, float stepSamples)
+void Engine::queueChain (int smith, float velocity, const SeqPatch& patch, float stepSamples, std::uint32_t key)
 {
     const float kedja = patch.rings[smith].kedja;
     if (! (kedja > 0.001f))
@@ -486,14 +510,14 @@ void Engine::queueChain (int smith, float velocity, const SeqPatch& patch, float
     if (! next.on)
         return;
     const auto seed = (std::uint32_t) patch.seed;
-    const float u = rings::rnd (seed, (std::uint32_t) smith, (std::uint32_t) (clock >> 8), 5);
+    const float u = rings::rnd (seed, (std::uint32_t) smith, key, 5);
     if (! (kedja > u))
         return;
     const int degree = rings::degree (n, lastLoopPos[n].load (relaxed), 0, patch);
     const int note = rings::baseMidi (n) + 12 * next.okt + patch.grund + transpose
                    + rings::scaleNote (degree, patch.skala);
     enqueue ({ clock + (std::int64_t) stepSamples, n, (float) note,
-               velocity * (0.5f + 0.4f * kedja), stepSamples });
+               velocity * (0.5f + 0.4f * kedja), stepSamples, restrikeKey (key, chainStrike) });
 }
 
 } // namespace sm

@@ -3,6 +3,7 @@
 #include "DubEcho.h"
 #include "Hearth.h"
 #include "Kernels.h"
+#include "Limiter.h"
 #include "Patch.h"
 #include "Room.h"
 #include "Sparks.h"
@@ -19,10 +20,21 @@
 // it consumes due MIDI, smooths glow and volume, runs the four ring clocks,
 // fires queued re-strikes, renders the 32 voices and runs the effect chain.
 // Samples on which none of the first four can do anything are rendered in
-// runs (see Kernels.h), in that same order for every sample.
+// runs (see Render.h), in that same order for every sample.
 
 namespace sm
 {
+
+// The MIDI notes that play the forge rather than a note: four gestures held
+// down, and the keyboard from keyboardFrom up.
+namespace gesture
+{
+constexpr int quench = 24;   // only hits just after a bar line sound
+constexpr int storm = 25;    // every step half as long
+constexpr int hearth = 26;   // glow to full (from the next block)
+constexpr int harden = 27;   // every ringing voice dipped at once
+} // namespace gesture
+constexpr int keyboardFrom = 36;
 
 // One queued bounce or chain strike.
 struct PendingHit
@@ -32,6 +44,7 @@ struct PendingHit
     float note = 60.0f;
     float velocity = 1.0f;
     float stepSamples = 0.0f;  // step length of the strike that queued it
+    std::uint32_t key = 0;     // its place in the song (Engine::hitRing)
 };
 
 class Engine
@@ -66,9 +79,13 @@ public:
                   const MidiEv* events, int numEvents);
 
     // Strikes one smith: a ring hit (primary, with its loop slot) or a queued
-    // bounce or chain (not primary, loopPos -1).
+    // bounce or chain (not primary, loopPos -1). key names the strike's place
+    // in the song (the seed, the smith, the ring step that made it and which
+    // of that step's strikes it is): every random draw of the strike comes
+    // from it, so a song sounds the same however long the host ran the
+    // engine before it.
     void hitRing (int smith, float note, float velocity, int loopPos,
-                  const SeqPatch& patch, float stepSamples, bool primary);
+                  const SeqPatch& patch, float stepSamples, bool primary, std::uint32_t key = 0);
 
     double getSampleRate() const { return sampleRate; }
 
@@ -106,21 +123,17 @@ private:
     void handleMidi (const MidiEv& ev, const SeqPatch& patch);
     void retranspose (int grund);
     void playKey (const MidiEv& ev, const SeqPatch& patch);
-    struct StepPos
-    {
-        std::int64_t step, period;
-        double x;   // the beat position in steps since the period began
-    };
-    StepPos stepAt (int smith, const SeqPatch& patch, double b) const;
+    double stepBeats (int smith, const SeqPatch& patch) const;
     void runRing (int smith, const SeqPatch& patch, double b, double beatsPerSample);
     int nextStepChange (int smith, const SeqPatch& patch, double beat, double beatsPerSample, int from, int numSamples) const;
     void renderRun (const SeqPatch& patch, int n, float* outL, float* outR, int echoDelay);
     void firePending (const SeqPatch& patch);
     int chooseVoice (int smith) const;
-    VoiceStart strikeFor (int smith, float note, float velocity, const SeqPatch& patch);
+    VoiceStart strikeFor (int smith, float note, float velocity, const SeqPatch& patch, std::uint32_t key);
     bool enqueue (const PendingHit& hit);
-    void queueBounces (int smith, float note, float velocity, const SeqPatch& patch, float stepSamples);
-    void queueChain (int smith, float velocity, const SeqPatch& patch, float stepSamples);
+    void queueBounces (int smith, float note, float velocity, const SeqPatch& patch, float stepSamples,
+                       std::uint32_t key);
+    void queueChain (int smith, float velocity, const SeqPatch& patch, float stepSamples, std::uint32_t key);
 
     double sampleRate = 48000.0;
     Voice voices[numVoices];
@@ -143,10 +156,14 @@ private:
     Hearth hearth;
     DubEcho echo;
     Room room;
+    Limiter limiter;
     std::vector<float> lineMemory;   // both echo lines, then the four room lines
 
     float glow = 0.5f;
     float volume = 0.7f;
+    bool fresh = true;                  // no block rendered since the reset
+    bool wasPlaying = false;
+    double stopBeat = 0.0;              // where the last playing block ended
 
     CpuPath path = bestCpuPath();
     const Kernels* kernels = &kernelsFor (path);
