@@ -41,6 +41,8 @@ for scenario in reference heaviest preset0 ringout; do
     echo "$line"
 done
 if [ -x "$ui" ]; then
-    read -r ir frames <<< "$(count "$ui" --callgrind)"
-    printf "editor frame (paint + timer tick): %.0f instructions\n" "$(echo "$ir / $frames" | bc -l)"
+    for scale in 1 2; do
+        read -r ir frames <<< "$(count "$ui" --callgrind --scale "$scale")"
+        printf "editor frame at %s00 %% (paint + timer tick): %.0f instructions\n" "$scale" "$(echo "$ir / $frames" | bc -l)"
+    done
 fi

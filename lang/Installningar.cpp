@@ -2,7 +2,9 @@
 
 #include "Sprak.h"
 
+#include <algorithm>
 #include <clocale>
+#include <iterator>
 #include <langinfo.h>
 #include <string>
 
@@ -67,6 +69,31 @@ void sparaSprak (bool engelska)
 {
     juce::PropertiesFile file (installningar());
     file.setValue ("sprak", engelska ? "en" : "sv");
+    file.saveIfNeeded();
+}
+
+namespace
+{
+    bool erStorlek (int procent)
+    {
+        return std::find (std::begin (storlekar), std::end (storlekar), procent) != std::end (storlekar);
+    }
+}
+
+int laddaStorlek()
+{
+    juce::PropertiesFile file (installningar());
+    const auto value = file.getValue ("storlek");
+    const int procent = value.getIntValue();
+    return value == juce::String (procent) && erStorlek (procent) ? procent : 100;
+}
+
+void sparaStorlek (int procent)
+{
+    if (! erStorlek (procent))
+        return;
+    juce::PropertiesFile file (installningar());
+    file.setValue ("storlek", procent);
     file.saveIfNeeded();
 }
 

@@ -2,8 +2,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-// The stored language choice: ~/.config/Ostvind/VERKSTAN.settings, key "sprak"
-// ("en" or "sv"), and the system's language when nothing is stored.
+// The stored choices of the editor: ~/.config/Ostvind/VERKSTAN.settings, key
+// "sprak" ("en" or "sv", the system's language when nothing is stored) and key
+// "storlek", the window's size in per cent.
 
 namespace sprak
 {
@@ -28,5 +29,14 @@ void laddaOm();
 
 // Stores a choice and saves the file at once; a failed save is silent.
 void sparaSprak (bool engelska);
+
+// The sizes the editor offers, in per cent of its own.
+constexpr int storlekar[] { 100, 125, 150, 200 };
+
+// The stored size: one of storlekar, 100 when nothing or anything else is stored.
+int laddaStorlek();
+
+// Stores a size (one of storlekar; anything else is not stored) at once.
+void sparaStorlek (int procent);
 
 } // namespace sprak

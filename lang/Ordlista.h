@@ -10,7 +10,7 @@
 namespace sprak
 {
 
-constexpr std::size_t kOrdlistaLangd = 148;
+constexpr std::size_t kOrdlistaLangd = 158;
 
 // {Swedish key, English text}, UTF-8, in stored order; no key occurs twice and
 // no English text is also a Swedish key, so translating twice changes nothing.

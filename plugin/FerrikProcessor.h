@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DieUndo.h"
 #include "Engine.h"
 #include "Layout.h"
 #include "Patch.h"
@@ -69,6 +70,8 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     sm::Engine engine;
     std::atomic<int> currentPreset { -1 };
+    // The editor's undo of its last die roll (message thread).
+    DieUndo dieUndo;
 
     EngineCallTap* tap = nullptr;
 

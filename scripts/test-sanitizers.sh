@@ -25,9 +25,9 @@ start=$SECONDS
 cmake -S . -B build-asan "${instrumented[@]}" -DFERRIK_SANITIZE=address
 cmake --build build-asan -j"$jobs"
 echo "build-asan built in $((SECONDS - start)) s"
-# Not the editor inside jalv: jalv itself is not instrumented and cannot load
-# an instrumented plug-in.
-(cd build-asan && ctest --output-on-failure -j"$jobs" -E '^lv2_jalv_ui$') 2>&1 | keep asan.log
+# Not the editor inside jalv (either test): jalv itself is not instrumented
+# and cannot load an instrumented plug-in.
+(cd build-asan && ctest --output-on-failure -j"$jobs" -E '^(lv2_jalv_ui|ui_jalv_agree)$') 2>&1 | keep asan.log
 
 echo "== ThreadSanitizer: build-tsan"
 start=$SECONDS

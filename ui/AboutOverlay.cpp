@@ -2,6 +2,7 @@
 
 #include "ArmColours.h"
 #include "Sprak.h"
+#include "TextLine.h"
 
 using namespace ArmColours;
 using sprak::trU;
@@ -82,16 +83,15 @@ void AboutOverlay::paint (juce::Graphics& g)
     const int left = x + 44;
     g.setColour (sodium);
     g.setFont (scaled (46.0f, juce::Font::bold, 0.8f));
-    g.drawText (sprak::tr ("VERKSTAN"), left, y + 38, 592, 48, juce::Justification::centredLeft, true);
+    drawLine (g, sprak::tr ("VERKSTAN"), juce::Rectangle<int> (left, y + 38, 592, 48), juce::Justification::centredLeft);
 
     g.setColour (muted);
     g.setFont (juce::Font (10.5f, juce::Font::plain));
-    g.drawText (trU ("OSTVIND AUDIO"), left, y + 86, 592, 16, juce::Justification::centredLeft, true);
+    drawLine (g, trU ("OSTVIND AUDIO"), juce::Rectangle<int> (left, y + 86, 592, 16), juce::Justification::centredLeft);
 
     g.setColour (text);
     g.setFont (juce::Font (24.0f, juce::Font::bold));
-    g.drawText (trU ("Verktyg för musik som aldrig står still"), left, y + 128, 592, 30,
-                juce::Justification::centredLeft, true);
+    drawLine (g, trU ("Verktyg för musik som aldrig står still"), juce::Rectangle<int> (left, y + 128, 592, 30), juce::Justification::centredLeft);
 
     {
         juce::TextLayout layout;
@@ -106,6 +106,6 @@ void AboutOverlay::paint (juce::Graphics& g)
     const juce::Rectangle<int> footer (left, y + 480, 592, 18);
     g.setColour (muted);
     g.setFont (juce::Font (10.5f, juce::Font::plain));
-    g.drawText (title + trU ("  ·  ") + subtitle, footer, juce::Justification::centredLeft, true);
-    g.drawText (trU ("Klicka för att stänga"), footer, juce::Justification::centredRight, true);
+    drawLine (g, title + trU ("  ·  ") + subtitle, footer, juce::Justification::centredLeft);
+    drawLine (g, trU ("Klicka för att stänga"), footer, juce::Justification::centredRight);
 }

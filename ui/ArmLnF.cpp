@@ -83,9 +83,11 @@ void ArmLnF::drawComboBox (juce::Graphics& g, int width, int height, bool, int, 
 
     const float cx = (float) width - 14.0f;
     const float cy = (float) height * 0.5f;
+    // The box's own arrow colour: the accent unless the box belongs to a
+    // smith, whose lane colour it then carries.
     juce::Path arrow;
     arrow.addTriangle (cx - 4.0f, cy - 2.0f, cx + 4.0f, cy - 2.0f, cx, cy + 3.0f);
-    g.setColour (sodium);
+    g.setColour (box.findColour (juce::ComboBox::arrowColourId));
     g.fillPath (arrow);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ArmColours.h"
 #include "Sprak.h"
+#include "TextLine.h"
 
 DiceButton::DiceButton (const juce::String& c) : juce::Button ("dice"), caption (c) {}
 
@@ -53,8 +54,7 @@ void DiceButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isButton
         g.drawRoundedRectangle (body, 4.0f, 1.0f);
         g.setColour (ArmColours::text);
         g.setFont (juce::Font (12.5f, juce::Font::bold));
-        g.drawText (sprak::tr (caption), juce::Rectangle<float> (h + 1.0f, 1.0f, juce::jmax (0.0f, w - h), h),
-                    juce::Justification::centred, true);
+        drawLine (g, sprak::tr (caption), juce::Rectangle<float> (h + 1.0f, 1.0f, juce::jmax (0.0f, w - h), h), juce::Justification::centred);
     }
 
     const auto die = dieArea();

@@ -5,8 +5,10 @@
 #include "KeptPicture.h"
 #include "Panel.h"
 #include "PictureCopy.h"
+#include "PresetMark.h"
 #include "Presets.h"
 #include "Sprak.h"
+#include "TextLine.h"
 
 #include <cmath>
 
@@ -48,8 +50,9 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
     fillPresetBox();
     presetBox.onChange = [this] {
         if (presetBox.getSelectedId() > 0)
-            processor.applyPreset (presetBox.getSelectedId() - 1);
+            choosePreset (presetBox.getSelectedId() - 1);
     };
+    presetBox.onChoose = [this] (int id) { choosePreset (id - 1); };
     presetBox.setTextWhenNothingSelected (trU ("Eget läge"));
     addAndMakeVisible (presetBox);
     prevButton.setButtonText ("<");
@@ -61,16 +64,20 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
 
     allDice.onClick = [this] {
         allDice.roll();
-        processor.randomiseForge();
+        processor.dieUndo.roll (processor, [this] { processor.randomiseForge(); });
     };
     loopDice.onClick = [this] {
         loopDice.roll();
-        processor.newNoteLoops();
+        processor.dieUndo.roll (processor, [this] { processor.newNoteLoops(); });
     };
     allDice.setTooltip (trU ("Slumpa en helt ny smedja"));
     loopDice.setTooltip (trU ("Nya tonslingor, samma rytmer och ljud"));
     addAndMakeVisible (allDice);
     addAndMakeVisible (loopDice);
+    undoButton.onClick = [this] { processor.dieUndo.undo (processor); };
+    undoButton.setTooltip (trU ("Ångra det senaste tärningsslaget (Ctrl+Z)"));
+    undoButton.setEnabled (processor.dieUndo.canUndo());
+    addAndMakeVisible (undoButton);
 
     hardenButton.setButtonText (trU ("HÄRDA"));
     hardenButton.setClickingTogglesState (true);
@@ -133,13 +140,36 @@ FerrikContent::FerrikContent (FerrikProcessor& p)
 
     setupCombo (echoTimeBox, sm::ekoNames(), "ekotid", echoTimeAttachment, "Ekots längd, synkat till tempot");
 
+    seedLabel.setFont (juce::Font (13.0f, juce::Font::bold));
+    seedLabel.setJustificationType (juce::Justification::centredLeft);
+    seedLabel.setEditable (false, true, false);
+    seedLabel.setColour (juce::Label::textColourId, ArmColours::text);
+    seedLabel.setColour (juce::Label::backgroundWhenEditingColourId, ArmColours::raised);
+    seedLabel.setColour (juce::Label::outlineWhenEditingColourId, ArmColours::sodium);
+    seedLabel.setColour (juce::Label::textWhenEditingColourId, ArmColours::text);
+    seedLabel.setMouseCursor (juce::MouseCursor::IBeamCursor);
+    seedLabel.setTooltip (trU ("Slingans frö: samma tal ger samma tonslingor. Dubbelklicka för att skriva in ett"));
+    seedLabel.onEditorShow = [this] {
+        if (auto* editor = seedLabel.getCurrentTextEditor())
+            editor->setInputRestrictions (4, "0123456789");
+    };
+    seedLabel.onTextChange = [this] {
+        // A number from 0 to 9999; anything else puts the seed back on show.
+        const auto typed = seedLabel.getText().trim();
+        if (typed.isNotEmpty() && typed.length() <= 4 && typed.containsOnly ("0123456789"))
+            processor.setParam ("seed", (float) typed.getIntValue());
+        showSeed();
+    };
+    showSeed();
+    addAndMakeVisible (seedLabel);
+
     about = std::make_unique<AboutOverlay> ("FERRIK", trU ("euklidisk smedja"));
     addChildComponent (*about);
 
     // The controls change only when used or when their parameter moves, and
     // each such change repaints them: every other frame reuses their pictures.
     for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &presetBox, &prevButton, &nextButton, &allDice, &loopDice, &hardenButton, &midiDrag, &scaleBox,
+             &presetBox, &prevButton, &nextButton, &allDice, &loopDice, &undoButton, &hardenButton, &midiDrag, &scaleBox,
              &rootBox, &chordBox, &ettanBox, &keysBox, &playBox, &echoTimeBox })
         keepPicture (*c);
 
@@ -182,18 +212,30 @@ void FerrikContent::fillPresetBox()
     }
 }
 
+void FerrikContent::showSeed()
+{
+    if (! seedLabel.isBeingEdited())
+        seedLabel.setText (juce::String (juce::roundToInt (pv (processor.apvts, "seed"))), juce::dontSendNotification);
+}
+
+void FerrikContent::choosePreset (int index)
+{
+    processor.dieUndo.forget();
+    processor.applyPreset (index);
+}
+
 void FerrikContent::nextPreset()
 {
     const int n = (int) sm::presets().size();
     const int cur = processor.currentPreset.load();
-    processor.applyPreset (cur >= 0 && cur < n ? (cur + 1) % n : 0);
+    choosePreset (cur >= 0 && cur < n ? (cur + 1) % n : 0);
 }
 
 void FerrikContent::previousPreset()
 {
     const int n = (int) sm::presets().size();
     const int cur = processor.currentPreset.load();
-    processor.applyPreset (cur >= 0 && cur < n ? (cur - 1 + n) % n : n - 1);
+    choosePreset (cur >= 0 && cur < n ? (cur - 1 + n) % n : n - 1);
 }
 
 void FerrikContent::selectSmith (int i)
@@ -260,10 +302,13 @@ void FerrikContent::layoutHeader()
     loopDice.setBounds (inner.removeFromRight (110));
     inner.removeFromRight (6);
     allDice.setBounds (inner.removeFromRight (82));
-    inner.removeFromRight (10 + 70);
+    inner.removeFromRight (6);
+    undoButton.setBounds (inner.removeFromRight (34));
+    inner.removeFromRight (10);
     nextButton.setBounds (inner.removeFromRight (28));
     inner.removeFromRight (4);
-    presetBox.setBounds (inner.removeFromRight (150));
+    // Room for the longest preset name with its mark.
+    presetBox.setBounds (inner.removeFromRight (180));
     inner.removeFromRight (4);
     prevButton.setBounds (inner.removeFromRight (28));
 }
@@ -286,18 +331,25 @@ void FerrikContent::layoutForge()
     const int kw = inner.getWidth() / 7;
     for (auto& knob : macroKnobs)
         knob.setBounds (inner.removeFromLeft (kw));
+
+    // The seed in the title line, after the panel's title.
+    const float titleEnd = (float) forgePanel.getX() + 12.0f + lineWidth (panelTitleFont(), tr ("SMEDJAN"));
+    seedCaption = juce::Rectangle<float> (titleEnd + 18.0f, (float) forgePanel.getY() + 8.0f,
+                                          std::ceil (lineWidth (panelSubtitleFont(), trU ("SLINGA"))), 16.0f);
+    seedLabel.setBounds ((int) std::ceil (seedCaption.getRight()) + 2, forgePanel.getY() + 6, 52, 20);
 }
 
 void FerrikContent::layoutHearth()
 {
     auto inner = hearthPanel.reduced (12, 10).withTrimmedTop (22);
     const int top = inner.getY();
-    hammerKnob.setBounds (inner.removeFromLeft (116));
-    glowKnob.setBounds (inner.removeFromLeft (116));
+    hammerKnob.setBounds (inner.removeFromLeft (104));
+    glowKnob.setBounds (inner.removeFromLeft (104));
     inner.removeFromLeft (8);
-    auto echo = inner.removeFromLeft (86);
+    // Wide enough for the echo time's longest name.
+    auto echo = inner.removeFromLeft (110);
     echoTimeBox.setBounds (echo.removeFromTop (26).reduced (4, 0));
-    echoKnob.setBounds (echo);
+    echoKnob.setBounds (echo.withSizeKeepingCentre (86, echo.getHeight())); // as wide as the room's
     roomKnob.setBounds (inner.removeFromLeft (86).withTop (top + 26));
     inner.removeFromLeft (8);
     gesturesBox = { inner.getX(), hearthPanel.getY() + 36, inner.getWidth(), juce::jmin (104, inner.getHeight()) };
@@ -305,23 +357,28 @@ void FerrikContent::layoutHearth()
 
 void FerrikContent::paint (juce::Graphics& g)
 {
-    // What is painted here changes only with the size and the language: at
-    // one device pixel per point it is kept as one picture, and only the
-    // parts no opaque child covers are copied out.
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    // What is painted here changes only with the size, the language and the
+    // placement on the device's pixels: it is kept as one picture on them,
+    // and only the parts no opaque child covers are copied out.
+    const auto grid = deviceGrid (g);
+    if (! grid)
     {
         drawBackground (g);
         return;
     }
-    if (! background.isValid() || background.getBounds() != getLocalBounds() || backgroundEnglish != sprak::lage())
+    const auto place = grid->place (getLocalBounds());
+    if (! background.isValid() || place != backgroundPlacement || backgroundEnglish != sprak::lage())
     {
-        background = juce::Image (juce::Image::RGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), false);
+        background = juce::Image (place.whole ? juce::Image::RGB : juce::Image::ARGB, place.width, place.height,
+                                  ! place.whole);
+        backgroundPlacement = place;
         backgroundEnglish = sprak::lage();
         juce::Graphics canvas (background);
+        canvas.addTransform (place.toPicture());
         drawBackground (canvas);
     }
     g.setColour (juce::Colours::black);
-    copyPicture (g, background, 0, 0);
+    copyDevicePicture (g, background, place.at);
 }
 
 void FerrikContent::drawBackground (juce::Graphics& g)
@@ -338,6 +395,9 @@ void FerrikContent::drawBackground (juce::Graphics& g)
     drawTitle (g);
     drawPanel (g, ringPanel, {}, {});
     drawPanel (g, forgePanel, "SMEDJAN", tr ("skala, minne och metall"));
+    g.setColour (muted);
+    g.setFont (panelSubtitleFont());
+    drawLine (g, trU ("SLINGA"), seedCaption, juce::Justification::centredLeft);
     drawPanel (g, hearthPanel, trU ("ÄSSJAN"), tr ("makron och rum"));
     if (gesturesBox.getWidth() > 0 && gesturesBox.getHeight() > 0)
         drawGestures (g);
@@ -353,38 +413,45 @@ void FerrikContent::drawTitle (juce::Graphics& g)
     titleFont.setHorizontalScale (0.82f);
     g.setColour (sodium);
     g.setFont (titleFont);
-    g.drawText (tr ("FERRIK"), 18, 8, titleW, h, juce::Justification::centredLeft, true);
+    drawLine (g, tr ("FERRIK"), juce::Rectangle<int> (18, 8, titleW, h), juce::Justification::centredLeft);
 
     const int subW = juce::jmin (juce::jmax (0, w - 36 - titleW), 160);
     g.setColour (muted);
     g.setFont (juce::Font (10.0f, juce::Font::plain));
-    g.drawText (tr ("euklidisk smedja"), 18 + titleW, 8 + h / 2, subW, h - h / 2, juce::Justification::topLeft, true);
+    drawLine (g, tr ("euklidisk smedja"), juce::Rectangle<int> (18 + titleW, 8 + h / 2, subW, h - h / 2), juce::Justification::topLeft);
 }
 
 void FerrikContent::drawGestures (juce::Graphics& g)
 {
     using namespace ArmColours;
-    static const char* const lines[5] { "C0  SLÄCK", "C#0 STORM", "D0  ÄSSJAN", "D#0 HÄRDNING", "C2+ klaviatur" };
+    static const char* const lines[5] { "C0  SLÄCK", "C#0 STORM", "D0  ÄSSJAN", "D#0 HÄRDNING", "C1+ klaviatur" };
     fillRoundedBox (g, gesturesBox, 5.0f, raised);
     auto inner = juce::Rectangle<int> (gesturesBox.getX() + 10, gesturesBox.getY() + 8,
                                        juce::jmax (0, gesturesBox.getWidth() - 20),
                                        juce::jmax (0, gesturesBox.getHeight() - 16));
     g.setColour (text);
     g.setFont (juce::Font (11.0f, juce::Font::bold));
-    g.drawText (tr ("MIDI-GESTER"), inner.removeFromTop (16), juce::Justification::centredLeft, true);
+    drawLine (g, tr ("MIDI-GESTER"), inner.removeFromTop (16), juce::Justification::centredLeft);
     g.setColour (muted);
     g.setFont (juce::Font (10.5f, juce::Font::plain));
     for (const auto* line : lines)
-        g.drawText (trU (line), inner.removeFromTop (15), juce::Justification::centredLeft, true);
+        drawLine (g, trU (line), inner.removeFromTop (15), juce::Justification::centredLeft);
 }
 
 void FerrikContent::timerCallback()
 {
+    ringView.followTransport();
     for (int i = 0; i < 4; ++i)
     {
+        // A ring's strike counts; a key played on the keyboard (SPELA) only
+        // lights the smith's meter, so a meter that rose with no new count is
+        // one strike too, with the transport stopped as well.
         const int d = processor.engine.hitCount[i].load (std::memory_order_relaxed);
         const int f = ringView.lastHitCount[i];
-        if (d != f)
+        const float meter = processor.engine.meter[i].load (std::memory_order_relaxed);
+        const bool keyStruck = d == f && meter > ringView.lastMeter[i] + 0.01f;
+        ringView.lastMeter[i] = meter;
+        if (d != f || keyStruck)
         {
             ringView.lastHitCount[i] = d;
             ringView.flash[i] = 1.0f;
@@ -398,16 +465,27 @@ void FerrikContent::timerCallback()
 
     // The rows and the smith panel at 10 Hz, each only if its texts moved:
     // their pictures are kept in between.
+    const int cur = processor.currentPreset.load();
     if (++tickCount % 4 == 0)
     {
         for (auto& row : rows)
             row->refresh();
         smedEditor.refresh();
+        showSeed();
+        presetMoved = movedFromPreset (processor, cur);
     }
+    else if (cur != presetSeen)
+        presetMoved = movedFromPreset (processor, cur);
 
-    const int cur = processor.currentPreset.load();
-    if (presetBox.getSelectedId() != cur + 1)
-        presetBox.setSelectedId (cur < 0 ? 0 : cur + 1, juce::dontSendNotification);
+    // The chooser follows the processor's preset, marked once the forge has
+    // moved from it.
+    presetBox.show (cur < 0 ? 0 : cur + 1, presetMoved);
+
+    // A preset chosen elsewhere (the host) replaces what a roll changed.
+    if (cur != presetSeen && presetSeen != -2)
+        processor.dieUndo.forget();
+    presetSeen = cur;
+    undoButton.setEnabled (processor.dieUndo.canUndo());
 }
 
 void FerrikContent::spawnSparks (int smith, int strikes)

@@ -4,45 +4,51 @@
 
 void KeptPicture::paint (juce::Graphics& g)
 {
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto bounds = owner.getLocalBounds();
-    const auto imageBounds = bounds * scale;
-    const bool opaque = owner.isOpaque();
-    const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
-
-    // A component that turned opaque or clear since gets a picture of the
-    // other kind, as it would after a change of size.
-    if (image.isNull() || image.getBounds() != imageBounds || image.getFormat() != format)
+    const auto grid = deviceGrid (g);
+    if (! grid)
     {
-        image = juce::Image (format, juce::jmax (1, imageBounds.getWidth()), juce::jmax (1, imageBounds.getHeight()),
-                             ! opaque);
+        // No device pixels to keep a picture in: painted as JUCE would.
+        image = {};
+        validArea.clear();
+        owner.paintEntireComponent (g, false);
+        return;
+    }
+
+    // An opaque component whose bounds cover whole pixels keeps an opaque
+    // picture; otherwise the picture's edge pixels are partly the
+    // component's and are blended onto what lies beneath, as a direct
+    // paint's anti-aliased edges are.
+    const auto place = grid->place (bounds);
+    const bool opaque = owner.isOpaque() && place.whole;
+    const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
+    if (image.isNull() || place != placement || image.getFormat() != format)
+    {
+        image = juce::Image (format, place.width, place.height, ! opaque);
+        placement = place;
         validArea.clear();
     }
 
     if (! validArea.containsRectangle (bounds))
     {
-        juce::Graphics canvas (image);
-        auto& context = canvas.getInternalContext();
-        context.addTransform (juce::AffineTransform::scale (scale));
-        for (const auto& r : validArea)
-            context.excludeClipRectangle (r);
+        // A translucent picture is drawn anew whole: only what is drawn over
+        // a cleared picture is the component's own.
         if (! opaque)
         {
-            context.setFill (juce::Colours::transparentBlack);
-            context.fillRect (bounds, true);
-            context.setFill (juce::Colours::black);
+            image.clear (image.getBounds());
+            validArea.clear();
         }
+        juce::Graphics canvas (image);
+        auto& context = canvas.getInternalContext();
+        context.addTransform (place.toPicture());
+        for (const auto& r : validArea)
+            context.excludeClipRectangle (r);
         owner.paintEntireComponent (canvas, true);
     }
     validArea = bounds;
 
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
-    if (image.getBounds() == bounds)
-        copyPicture (g, image, 0, 0);
-    else
-        g.drawImageTransformed (image, juce::AffineTransform::scale ((float) bounds.getWidth() / (float) image.getWidth(),
-                                                                     (float) bounds.getHeight() / (float) image.getHeight()),
-                                false);
+    copyDevicePicture (g, image, place.at);
 }
 
 bool KeptPicture::invalidateAll()

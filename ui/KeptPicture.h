@@ -1,12 +1,15 @@
 #pragma once
 
+#include "PictureCopy.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A component's picture kept between paints, as Component::setBufferedToImage
 // keeps one: drawn by the component (children included) where it was
-// repainted, RGB for an opaque component and ARGB otherwise, at the device's
-// pixel scale. The difference is the way out: at one device pixel per point
-// the picture goes through copyPicture, the same pixels without JUCE's
+// repainted, RGB for an opaque component and ARGB otherwise. The differences
+// are the grid and the way out: the picture's pixels are the device's (see
+// DeviceGrid), so at any scale and position it is copied back without being
+// resampled, and it goes through copyPicture, the same pixels without JUCE's
 // per-pixel conversion.
 class KeptPicture : public juce::CachedComponentImage
 {
@@ -21,6 +24,7 @@ public:
 private:
     juce::Component& owner;
     juce::Image image;
+    DeviceGrid::Placement placement;
     juce::RectangleList<int> validArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeptPicture)

@@ -3,6 +3,7 @@
 #include "ArmColours.h"
 #include "KeptPicture.h"
 #include "Sprak.h"
+#include "TextLine.h"
 
 Knob::Knob()
 {
@@ -57,12 +58,9 @@ void Knob::paint (juce::Graphics& g)
         g.fillAll (background);
     g.setColour (ArmColours::muted);
     g.setFont (juce::Font (9.5f, juce::Font::plain));
-    g.drawText (sprak::tr (caption), juce::Rectangle<float> (0.0f, (float) (h - e), w, (float) f),
-                juce::Justification::centred, true);
+    drawLine (g, sprak::tr (caption), juce::Rectangle<float> (0.0f, (float) (h - e), w, (float) f), juce::Justification::centred);
 
     g.setColour (ArmColours::text);
     g.setFont (juce::Font (11.0f, juce::Font::bold));
-    g.drawText (slider.getTextFromValue (slider.getValue()),
-                juce::Rectangle<float> (0.0f, (float) (h - e + f), w, (float) (e - f)),
-                juce::Justification::centred, true);
+    drawLine (g, slider.getTextFromValue (slider.getValue()), juce::Rectangle<float> (0.0f, (float) (h - e + f), w, (float) (e - f)), juce::Justification::centred);
 }

@@ -3,6 +3,7 @@
 #include "ArmColours.h"
 #include "FerrikProcessor.h"
 #include "Sprak.h"
+#include "TextLine.h"
 
 MidiDrag::MidiDrag (FerrikProcessor& p) : processor (p) {}
 
@@ -18,7 +19,7 @@ void MidiDrag::paint (juce::Graphics& g)
     g.drawRoundedRectangle (r, 4.0f, 1.0f);
     g.setColour (text);
     g.setFont (juce::Font (12.0f, juce::Font::bold));
-    g.drawText (sprak::trU ("DRA MIDI ↓"), r, juce::Justification::centred, true);
+    drawLine (g, sprak::trU ("DRA MIDI ↓"), r, juce::Justification::centred);
 }
 
 void MidiDrag::mouseDrag (const juce::MouseEvent& e)

@@ -1,17 +1,29 @@
 #include "Panel.h"
 
 #include "ArmColours.h"
+#include "PictureCopy.h"
 #include "Sprak.h"
+#include "TextLine.h"
 
 #include <cmath>
 
 namespace
 {
-// The rounded fill in `panel` and the one-pixel outline in `line`. Away from
-// the corners both lie on whole pixels, so they are filled as rectangles;
-// only the corners are drawn as rounded paths, each clipped to its own
-// square. The pixels are those of the whole paths, but a large panel costs
-// little more than its fill, also when drawn round opaque children.
+// Whether the context's whole units fall on whole device pixels, so that a
+// rectangle of them is filled without anti-aliased edges.
+bool onWholePixels (juce::Graphics& g)
+{
+    const auto grid = deviceGrid (g);
+    return grid && grid->scale == std::floor (grid->scale) && grid->origin.x == std::floor (grid->origin.x)
+           && grid->origin.y == std::floor (grid->origin.y);
+}
+
+// The rounded fill in `panel` and the one-pixel outline in `line`. Where whole
+// units are whole device pixels, both lie on whole pixels away from the
+// corners, so they are filled as rectangles; only the corners are drawn as
+// rounded paths, each clipped to its own square. The pixels are those of the
+// whole paths, but a large panel costs little more than its fill, also when
+// drawn round opaque children. At other scales the whole paths are drawn.
 void drawFrame (juce::Graphics& g, juce::Rectangle<int> area)
 {
     auto rounded = [&g] (juce::Rectangle<int> box) {
@@ -27,7 +39,7 @@ void drawFrame (juce::Graphics& g, juce::Rectangle<int> area)
     // The corner of radius 6 and the outline's half pixel lie within 8.
     constexpr int corner = 8;
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    if (w < 3 * corner || h < 3 * corner)
+    if (w < 3 * corner || h < 3 * corner || ! onWholePixels (g))
     {
         rounded (area);
         return;
@@ -66,7 +78,7 @@ void fillRoundedBox (juce::Graphics& g, juce::Rectangle<int> area, float cornerS
     const int corner = (int) std::ceil (cornerSize) + 1;
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const int side = 3 * corner;
-    if (w < side || h < side)
+    if (w < side || h < side || ! onWholePixels (g))
     {
         g.fillRoundedRectangle (area.toFloat(), cornerSize);
         return;
@@ -87,6 +99,9 @@ void fillRoundedBox (juce::Graphics& g, juce::Rectangle<int> area, float cornerS
     g.fillRect (x + corner, y + h - corner, w - 2 * corner, corner);
 }
 
+juce::Font panelTitleFont() { return juce::Font (13.0f, juce::Font::bold); }
+juce::Font panelSubtitleFont() { return juce::Font (10.0f, juce::Font::plain); }
+
 void drawPanel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
                 const juce::String& subtitle)
 {
@@ -95,16 +110,25 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String
     if (title.isEmpty())
         return;
 
-    const juce::Rectangle<int> row (area.getX() + 12, area.getY() + 8, juce::jmax (area.getWidth() - 24, 0),
-                                    juce::jmin (juce::jmax (area.getHeight() - 16, 0), 16));
+    // The title from the left and the subtitle from the right share the
+    // row: each is given what the other leaves, with a gap between.
+    const juce::Rectangle<float> row ((float) area.getX() + 12.0f, (float) area.getY() + 8.0f,
+                                      (float) juce::jmax (area.getWidth() - 24, 0),
+                                      (float) juce::jmin (juce::jmax (area.getHeight() - 16, 0), 16));
+    const auto titleText = sprak::tr (title);
+    const auto subtitleText = sprak::tr (subtitle);
+    constexpr float gap = 16.0f;
+    const float subtitleWidth = subtitle.isEmpty() ? 0.0f : lineWidth (panelSubtitleFont(), subtitleText) + gap;
+    const float titleWidth = lineWidth (panelTitleFont(), titleText) + gap;
+
     g.setColour (ArmColours::text);
-    g.setFont (juce::Font (13.0f, juce::Font::bold));
-    g.drawText (sprak::tr (title), row, juce::Justification::centredLeft, true);
+    g.setFont (panelTitleFont());
+    drawLine (g, titleText, row.withTrimmedRight (subtitleWidth), juce::Justification::centredLeft);
 
     if (subtitle.isEmpty())
         return;
 
     g.setColour (ArmColours::muted);
-    g.setFont (juce::Font (10.0f, juce::Font::plain));
-    g.drawText (sprak::tr (subtitle), row, juce::Justification::centredRight, true);
+    g.setFont (panelSubtitleFont());
+    drawLine (g, subtitleText, row.withTrimmedLeft (titleWidth), juce::Justification::centredRight);
 }

@@ -2,6 +2,7 @@
 
 #include "PixelRows.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -75,4 +76,46 @@ void copyPicture (juce::Graphics& g, const juce::Image& picture, int x, int y)
 {
     if (! copyDirect (g, picture, x, y))
         g.drawImageAt (picture, x, y);
+}
+
+std::optional<DeviceGrid> deviceGrid (juce::Graphics& g)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        return {};
+    const auto t = SoftwareState::of (*renderer).transform.getTransform();
+    if (t.mat01 != 0.0f || t.mat10 != 0.0f || t.mat00 <= 0.0f || t.mat00 != t.mat11)
+        return {};
+    return DeviceGrid { t.mat00, { t.mat02, t.mat12 } };
+}
+
+DeviceGrid::Placement DeviceGrid::place (juce::Rectangle<int> area) const
+{
+    const auto corner = origin + area.getPosition().toFloat() * scale;
+    Placement p;
+    p.scale = scale;
+    p.at = { (int) std::floor (corner.x), (int) std::floor (corner.y) };
+    p.offset = corner - p.at.toFloat();
+    const float w = p.offset.x + (float) area.getWidth() * scale;
+    const float h = p.offset.y + (float) area.getHeight() * scale;
+    p.width = juce::jmax (1, (int) std::ceil (w));
+    p.height = juce::jmax (1, (int) std::ceil (h));
+    p.whole = p.offset.isOrigin() && w == std::ceil (w) && h == std::ceil (h);
+    return p;
+}
+
+bool DeviceGrid::Placement::operator== (const Placement& o) const
+{
+    return at == o.at && offset == o.offset && width == o.width && height == o.height && scale == o.scale
+           && whole == o.whole;
+}
+
+void copyDevicePicture (juce::Graphics& g, const juce::Image& picture, juce::Point<int> at)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        return;
+    const juce::Graphics::ScopedSaveState keep (g);
+    SoftwareState::of (*renderer).transform = {};
+    copyPicture (g, picture, at.x, at.y);
 }

@@ -3,8 +3,10 @@
 #include "ArmColours.h"
 #include "FerrikProcessor.h"
 #include "KeptPicture.h"
+#include "Panel.h"
 #include "Rings.h"
 #include "Sprak.h"
+#include "TextLine.h"
 
 namespace sm
 {
@@ -40,7 +42,7 @@ RingRow::RingRow (FerrikProcessor& p, int s) : processor (p), smith (s)
     auto& state = processor.apvts;
     const auto lane = ArmColours::lane (smith);
 
-    onButton.setButtonText ("SMED " + juce::String (smith + 1));
+    onButton.setButtonText (sprak::tr ("SMED ") + juce::String (smith + 1));
     onButton.setColour (juce::TextButton::buttonOnColourId, lane);
     onButton.setClickingTogglesState (true);
     if (state.getParameter (sm::rid (smith, "on")) != nullptr)
@@ -59,7 +61,7 @@ RingRow::RingRow (FerrikProcessor& p, int s) : processor (p), smith (s)
     keepPicture (*this);
 
     // Each chooser explains its choice in its tooltip, from the first
-    // selection (the attachment's) on.
+    // selection (the attachment's) on, in the editor's language.
     const std::pair<juce::ComboBox*, const juce::StringArray*> boxes[] { { &materialBox, &sm::materialHelp() },
                                                                         { &hammerBox, &sm::hammerHelp() } };
     for (const auto& [box, help] : boxes)
@@ -68,7 +70,7 @@ RingRow::RingRow (FerrikProcessor& p, int s) : processor (p), smith (s)
         box->onChange = [box = box, help = help] {
             const int i = box->getSelectedItemIndex();
             if (i >= 0 && i < help->size())
-                box->setTooltip ((*help)[i]);
+                box->setTooltip (sprak::tr ((*help)[i]));
         };
         addAndMakeVisible (*box);
     }
@@ -87,9 +89,10 @@ void RingRow::resized()
     auto inner = juce::Rectangle<int> (6, 5, juce::jmax (0, getWidth() - 12), juce::jmax (0, getHeight() - 10));
     onButton.setBounds (inner.removeFromLeft (juce::jmin (78, inner.getWidth())));
     inner.removeFromLeft (6);
-    materialBox.setBounds (inner.removeFromLeft (112));
+    // Room for the longest material and hammer, in either language.
+    materialBox.setBounds (inner.removeFromLeft (122));
     inner.removeFromLeft (6);
-    hammerBox.setBounds (inner.removeFromLeft (92));
+    hammerBox.setBounds (inner.removeFromLeft (96));
     inner.removeFromLeft (10);
     infoArea = inner.toFloat();
 }
@@ -117,39 +120,47 @@ juce::String RingRow::readout() const
            + rates[juce::jlimit (0, rates.size() - 1, ring.takt)];
 }
 
-std::array<int, 6> RingRow::look() const
+RingRow::Shown RingRow::shown() const
 {
-    const auto patch = processor.readPatch();
-    const auto& ring = patch.rings[smith];
-    return { sm::rings::effectiveHits (ring.steg, ring.slag, patch.hammare), ring.steg, ring.takt,
-             processor.engine.lastNote[smith].load (std::memory_order_relaxed), ring.on ? 1 : 0, selected ? 1 : 0 };
+    return { sprak::tr (readout()), lastNoteText(), processor.readPatch().rings[smith].on, selected };
 }
 
 void RingRow::refresh()
 {
-    if (needsRepaint())
+    const auto now = shown();
+    if (now != shownAsked || paintedOther)
+    {
+        shownAsked = now;
+        paintedOther = false;
         repaint();
+    }
 }
 
 void RingRow::paint (juce::Graphics& g)
 {
-    paintedLook = look();
-    painted = true;
+    // A paint for a child that changed covers that child only: had it drawn
+    // something new, the rest of the row would still show the old. Then the
+    // next refresh repaints the whole row.
+    const auto now = shown();
+    if (now != shownAsked)
+        paintedOther = true;
+
     using namespace ArmColours;
     const auto lane = ArmColours::lane (smith);
     g.fillAll (ground);
-    g.setColour (selected ? raised : panel);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 5.0f);
-    g.setColour (selected ? lane : line);
+    // Filled as rectangles away from the corners: a path cut by the clip of a
+    // paint for one child would leave the pixels along the cut a shade off.
+    fillRoundedBox (g, getLocalBounds(), 5.0f, now.selected ? raised : panel);
+    g.setColour (now.selected ? lane : line);
     g.drawRoundedRectangle (0.5f, 0.5f, (float) getWidth() - 1.0f, (float) getHeight() - 1.0f, 5.0f, 1.0f);
 
     g.setColour (muted);
     g.setFont (juce::Font (11.0f, juce::Font::bold));
-    g.drawText (sprak::tr (readout()), infoArea.withTrimmedRight (44.0f), juce::Justification::centredLeft, true);
+    drawLine (g, now.readout, infoArea.withTrimmedRight (44.0f), juce::Justification::centredLeft);
 
-    g.setColour (processor.readPatch().rings[smith].on ? text : muted);
+    g.setColour (now.on ? text : muted);
     g.setFont (juce::Font (13.0f, juce::Font::bold));
-    g.drawText (lastNoteText(), infoArea, juce::Justification::centredRight, true);
+    drawLine (g, now.note, infoArea, juce::Justification::centredRight);
 }
 
 void RingRow::mouseDown (const juce::MouseEvent&)

@@ -52,10 +52,25 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
 
-    // Whether what the row shows (the readout, the last note, on and
-    // selected) has changed since it was last painted; refresh() repaints it
-    // then. The content's timer refreshes the rows at 10 Hz.
-    bool needsRepaint() const { return ! painted || look() != paintedLook; }
+    // What the row draws itself, read afresh from the parameters and the
+    // engine: the readout, the last note, and the two states that colour it.
+    struct Shown
+    {
+        juce::String readout, note;
+        bool on = false, selected = false;
+        bool operator== (const Shown& o) const
+        {
+            return readout == o.readout && note == o.note && on == o.on && selected == o.selected;
+        }
+        bool operator!= (const Shown& o) const { return ! operator== (o); }
+    };
+    Shown shown() const;
+
+    // Repaints the row when what it shows differs from what it was last asked
+    // to show, or when a paint since (a partial one, for a child that
+    // changed) drew something else. The content's timer calls it at 10 Hz;
+    // needsRepaint() tells whether it would repaint now.
+    bool needsRepaint() const { return shownAsked != shown() || paintedOther; }
     void refresh();
 
     // "k/n  rate": hits after the hammer macro, steps and the rate's name.
@@ -72,12 +87,10 @@ public:
     juce::Rectangle<float> infoArea;
 
 private:
-    std::array<int, 6> look() const;
-
     FerrikProcessor& processor;
     int smith;
-    std::array<int, 6> paintedLook {};
-    bool painted = false;
+    Shown shownAsked;
+    bool paintedOther = true;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> onAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> materialAttachment, hammerAttachment;
 

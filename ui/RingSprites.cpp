@@ -16,18 +16,20 @@ juce::Colour paler (juce::Colour c)
     return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), c.getAlpha());
 }
 
-// A transparent picture of side 2 × half + 1 device pixels whose centre pixel
-// starts at `at` rounded down; returns the graphics drawing into it in view
-// pixels, so the picture's pixel grid is the view's.
+// A transparent picture of side 2 × half + 1 frame pixels whose centre pixel
+// is the one `at` falls in; returns the graphics drawing into it in view
+// pixels, so the picture's pixel grid is the frame's.
 struct SpriteCanvas
 {
-    SpriteCanvas (juce::Image& image, int& x, int& y, juce::Point<float> at, int half, float scale)
+    SpriteCanvas (juce::Image& image, int& x, int& y, juce::Point<float> at, int half,
+                  const juce::AffineTransform& toFrame)
     {
-        x = (int) std::floor (at.x * scale) - half;
-        y = (int) std::floor (at.y * scale) - half;
+        const auto d = at.transformedBy (toFrame);
+        x = (int) std::floor (d.x) - half;
+        y = (int) std::floor (d.y) - half;
         image = juce::Image (juce::Image::ARGB, 2 * half + 1, 2 * half + 1, true);
         g = std::make_unique<juce::Graphics> (image);
-        g->addTransform (juce::AffineTransform::scale (scale).translated ((float) -x, (float) -y));
+        g->addTransform (toFrame.translated ((float) -x, (float) -y));
     }
 
     std::unique_ptr<juce::Graphics> g;
@@ -96,11 +98,16 @@ void RingSprites::drawSpark (juce::Graphics& g, juce::Point<float> p, float t, f
     fillDot (g, p, 2.6f * (1.0f - 0.6f * t) * pixelsPerPoint);
 }
 
-void RingSprites::setScale (float pixelsPerPoint)
+void RingSprites::place (const DeviceGrid::Placement& placement)
 {
-    if (pixelsPerPoint == pixelScale)
+    if (placement == where)
         return;
-    pixelScale = pixelsPerPoint;
+    where = placement;
+    dropPictures();
+}
+
+void RingSprites::dropPictures()
+{
     frameImage = {};
     for (auto& line : ringLines)
         line.table.reset();
@@ -117,18 +124,10 @@ void RingSprites::setScale (float pixelsPerPoint)
         image = {};
 }
 
-juce::Image& RingSprites::frame (int width, int height)
+juce::Image& RingSprites::frame()
 {
-    const int w = juce::jmax (1, (int) std::ceil ((float) width * pixelScale));
-    const int h = juce::jmax (1, (int) std::ceil ((float) height * pixelScale));
-    if (frameImage.getWidth() != w || frameImage.getHeight() != h)
-    {
-        frameImage = juce::Image (juce::Image::RGB, w, h, false);
-        for (auto& line : ringLines)
-            line.table.reset();
-        for (auto& shape : polygons)
-            shape.table.reset();
-    }
+    if (! frameImage.isValid())
+        frameImage = juce::Image (juce::Image::RGB, where.width, where.height, false);
     return frameImage;
 }
 
@@ -147,12 +146,12 @@ void RingSprites::backdrop (int width, int height, juce::Colour glow, juce::Colo
         backdropGlow = glow;
         backdropLine = ringLine;
         backdropLineWidth = ringLineWidth;
-        backdropImage = juce::Image (juce::Image::RGB, juce::jmax (1, (int) std::ceil ((float) width * pixelScale)),
-                                     juce::jmax (1, (int) std::ceil ((float) height * pixelScale)), false);
+        backdropImage = juce::Image (juce::Image::RGB, where.width, where.height, false);
         juce::Graphics canvas (backdropImage);
-        canvas.addTransform (juce::AffineTransform::scale (pixelScale));
+        canvas.addTransform (toFrame());
         drawBackdrop (canvas, width, height, glow, ringLine, ringLineWidth);
     }
+    frame();
     blit (backdropImage, 0, 0);
 }
 
@@ -164,8 +163,8 @@ void RingSprites::mark (int ring, int step, juce::Point<float> p, Mark kind, juc
     if (! sprite.image.isValid() || sprite.at != p)
     {
         // An outline of 9 with its 1.2 line reaches 5.1 from the centre.
-        const SpriteCanvas canvas (sprite.image, sprite.x, sprite.y, p, (int) std::ceil (5.1f * pixelScale) + 1,
-                                   pixelScale);
+        const SpriteCanvas canvas (sprite.image, sprite.x, sprite.y, p, (int) std::ceil (5.1f * where.scale) + 1,
+                                   toFrame());
         drawMark (*canvas.g, p, kind, lane);
         sprite.at = p;
     }
@@ -176,8 +175,8 @@ void RingSprites::spark (juce::Point<float> p, float t)
 {
     if (! (t >= 0.0f && t <= 1.0f))
     {
-        juce::Graphics g (frameImage);
-        g.addTransform (juce::AffineTransform::scale (pixelScale));
+        juce::Graphics g (frame());
+        g.addTransform (toFrame());
         drawSpark (g, p, t);
         return;
     }
@@ -185,13 +184,14 @@ void RingSprites::spark (juce::Point<float> p, float t)
     // spark; a spark at most 2.6 across fits 1.3 + 1 device pixels round its
     // centre's pixel.
     const int age = juce::roundToInt (t * (float) ageSteps);
-    const float qx = std::round (p.x * pixelScale * (float) subPixels);
-    const float qy = std::round (p.y * pixelScale * (float) subPixels);
+    const auto d = p.transformedBy (toFrame());
+    const float qx = std::round (d.x * (float) subPixels);
+    const float qy = std::round (d.y * (float) subPixels);
     if (! (std::abs (qx) < 1.0e8f && std::abs (qy) < 1.0e8f))
         return; // far off the view, or not a number
     const int px = (int) std::floor (qx / (float) subPixels), py = (int) std::floor (qy / (float) subPixels);
     const int fx = (int) qx - px * subPixels, fy = (int) qy - py * subPixels;
-    const int half = (int) std::ceil (1.3f * pixelScale) + 1;
+    const int half = (int) std::ceil (1.3f * where.scale) + 1;
     const int x = px - half, y = py - half;
 
     auto& image = sparks[(size_t) ((age * subPixels + fy) * subPixels + fx)];
@@ -201,7 +201,7 @@ void RingSprites::spark (juce::Point<float> p, float t)
         const juce::Point<float> at ((float) half + (float) fx / subPixels, (float) half + (float) fy / subPixels);
         image = juce::Image (juce::Image::ARGB, 2 * half + 1, 2 * half + 1, true);
         juce::Graphics canvas (image);
-        drawSpark (canvas, at, (float) age / (float) ageSteps, pixelScale);
+        drawSpark (canvas, at, (float) age / (float) ageSteps, where.scale);
     }
     blit (image, x, y);
 }
@@ -215,8 +215,7 @@ const juce::EdgeTable& RingSprites::ringLine (int ring, juce::Rectangle<float> c
         outline.addEllipse (circle.expanded (lineWidth * 0.5f));
         outline.addEllipse (circle.reduced (lineWidth * 0.5f));
         outline.setUsingNonZeroWinding (false);
-        line.table = std::make_unique<juce::EdgeTable> (frameImage.getBounds(), outline,
-                                                        juce::AffineTransform::scale (pixelScale));
+        line.table = std::make_unique<juce::EdgeTable> (frame().getBounds(), outline, toFrame());
         line.circle = circle;
         line.width = lineWidth;
     }
@@ -230,8 +229,7 @@ const juce::EdgeTable& RingSprites::polygon (int ring, const juce::Point<float>*
     if (shape.table == nullptr || shape.count != count || ! std::equal (points, points + count, shape.points.begin()))
     {
         const auto path = polygonPath (points, count, true);
-        shape.table = std::make_unique<juce::EdgeTable> (frameImage.getBounds(), path,
-                                                         juce::AffineTransform::scale (pixelScale));
+        shape.table = std::make_unique<juce::EdgeTable> (frame().getBounds(), path, toFrame());
         std::copy (points, points + count, shape.points.begin());
         shape.count = count;
     }
@@ -256,11 +254,10 @@ const juce::EdgeTable& RingSprites::stroke (int ring, const juce::Point<float>* 
     // As Graphics::strokePath outlines a path before filling it.
     const auto path = polygonPath (points, count, count >= 3);
     juce::Path outline;
-    juce::PathStrokeType (width).createStrokedPath (outline, path, {}, pixelScale);
+    juce::PathStrokeType (width).createStrokedPath (outline, path, {}, where.scale);
     auto& entry = cache.widths[(size_t) cache.next];
     cache.next = (cache.next + 1) % strokeWidths;
-    entry.table = std::make_unique<juce::EdgeTable> (frameImage.getBounds(), outline,
-                                                     juce::AffineTransform::scale (pixelScale));
+    entry.table = std::make_unique<juce::EdgeTable> (frame().getBounds(), outline, toFrame());
     entry.width = width;
     return *entry.table;
 }

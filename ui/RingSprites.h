@@ -1,13 +1,16 @@
 #pragma once
 
+#include "PictureCopy.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
 #include <memory>
 
 // The ring view's pictures: the frame it paints into, and the pictures that
-// look the same from one frame to the next, drawn once at the device's pixel
-// scale and then copied into each frame:
+// look the same from one frame to the next, drawn once on the device's pixel
+// grid (the view's placement on it, see DeviceGrid) and then copied into
+// each frame:
 // the backdrop (the panel colour under the view, the glow and the outer
 // ring's line), the resting mark of every step, and spark dots by age and
 // sub-pixel position. Each picture is drawn by the same calls a direct paint
@@ -33,14 +36,18 @@ public:
     // is multiplied by `pixelsPerPoint` for a picture in device pixels.
     static void drawSpark (juce::Graphics&, juce::Point<float> centre, float t, float pixelsPerPoint = 1.0f);
 
-    // The device pixels per view pixel the next pictures are drawn for; a
-    // new scale drops every picture.
-    void setScale (float pixelsPerPoint);
-    float scale() const { return pixelScale; }
+    // Where the view lies on the device's pixels: the pictures are drawn for
+    // this placement of the view's bounds, and a new one drops them all.
+    void place (const DeviceGrid::Placement&);
+    const DeviceGrid::Placement& placement() const { return where; }
+    // View pixels to frame pixels.
+    juce::AffineTransform toFrame() const { return where.toPicture(); }
 
-    // An opaque picture of the whole view (width × height view pixels) to
-    // draw one frame into; kept between frames.
-    juce::Image& frame (int width, int height);
+    // The opaque picture of the whole view to draw one frame into, kept
+    // between frames. Where the view covers its edge pixels only in part they
+    // are the backdrop's fill all the same: the view lies on the ring panel,
+    // whose fill is that colour, so a direct paint leaves them so too.
+    juce::Image& frame();
 
     // The pictures below are drawn straight into the frame.
     void backdrop (int width, int height, juce::Colour glow, juce::Colour ringLine, float ringLineWidth);
@@ -60,8 +67,9 @@ public:
     const juce::EdgeTable& stroke (int ring, const juce::Point<float>* points, int count, float width);
 
 private:
-    // Copies a picture whose top left corner lies on device pixel (x, y).
+    // Copies a picture whose top left corner lies on frame pixel (x, y).
     void blit (const juce::Image&, int x, int y);
+    void dropPictures();
 
     static constexpr int ageSteps = 64;    // spark ages told apart
     static constexpr int subPixels = 4;    // spark positions per device pixel and axis
@@ -73,7 +81,7 @@ private:
         juce::Point<float> at;   // the centre it was drawn for, in view pixels
     };
 
-    float pixelScale = 1.0f;
+    DeviceGrid::Placement where;
 
     juce::Image frameImage;
 

@@ -46,6 +46,30 @@ RingView::~RingView()
     endDrag();
 }
 
+double RingView::shownBeat() const
+{
+    return holding ? heldBeat : processor.engine.uiBeat.load();
+}
+
+void RingView::followTransport()
+{
+    // The last beat seen playing is one the forge played: held from the
+    // first tick that finds the transport stopped.
+    const auto& engine = processor.engine;
+    if (engine.uiPlaying.load())
+    {
+        holding = false;
+        heldBeat = engine.uiBeat.load();
+        seenPlaying = true;
+    }
+    else if (! holding)
+    {
+        if (! seenPlaying)
+            heldBeat = engine.uiBeat.load();
+        holding = true;
+    }
+}
+
 juce::Point<float> RingView::centre() const
 {
     return { (float) getWidth() * 0.5f, (float) getHeight() * 0.5f };
@@ -172,20 +196,23 @@ void RingView::paint (juce::Graphics& out)
     using namespace ArmColours;
     const auto patch = processor.readPatch();
     const auto& engine = processor.engine;
-    const double beat = engine.uiBeat.load();
+    const double beat = shownBeat();
     const bool storm = engine.uiStorm.load();
     const auto c = centre();
     const float R = outerRadius();
 
-    // The view is drawn into its own opaque frame, in device pixels, and
-    // copied out whole: the large translucent hit polygons, their strokes,
-    // the ring lines and the kept pictures are blended there directly (see
-    // PathFill.h), which is faster than blending into the host's picture.
-    const float scale = out.getInternalContext().getPhysicalPixelScaleFactor();
-    sprites.setScale (scale);
-    auto& frame = sprites.frame (getWidth(), getHeight());
+    // The view is drawn into its own opaque frame, on the device's pixels,
+    // and copied out whole: the large translucent hit polygons, their
+    // strokes, the ring lines and the kept pictures are blended there
+    // directly (see PathFill.h), which is faster than blending into the
+    // host's picture. Where no device grid can be named, the frame is drawn
+    // at the context's pixel scale and drawn back through it.
+    const auto grid = deviceGrid (out);
+    sprites.place (grid.value_or (DeviceGrid { out.getInternalContext().getPhysicalPixelScaleFactor(), {} })
+                       .place (getLocalBounds()));
+    auto& frame = sprites.frame();
     juce::Graphics g (frame);
-    g.addTransform (juce::AffineTransform::scale (scale));
+    g.addTransform (sprites.toFrame());
 
     // The glow and the outer ring's line come with the backdrop: nothing is
     // drawn between them.
@@ -285,14 +312,10 @@ void RingView::paint (juce::Graphics& out)
         sprites.spark ({ s.x, s.y }, s.age / s.life);
 
     paintPlate (g, patch);
-    copyFrame (out, frame);
-}
 
-void RingView::copyFrame (juce::Graphics& out, const juce::Image& frame)
-{
     out.setColour (juce::Colours::black);
-    if (sprites.scale() == 1.0f)
-        copyPicture (out, frame, 0, 0);
+    if (grid)
+        copyDevicePicture (out, frame, sprites.placement().at);
     else
-        out.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / sprites.scale()));
+        out.drawImageTransformed (frame, sprites.toFrame().inverted());
 }

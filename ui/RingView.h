@@ -46,13 +46,23 @@ public:
     int pickSmith (juce::Point<float> p) const;
 
     // The centre plate's texts as the engine and the parameters stand now.
-    juce::String keyText() const;
+    juce::String keyText() const;       // the key that sounds
+    juce::String transposeText() const; // the keyboard's transposition; empty at 0
     juce::String countdownText() const; // empty with the one switched off
     juce::String badgeText() const;     // empty when nothing is held or hardened
+
+    // The beat the view shows: the engine's while the transport plays; while
+    // it is stopped, the last beat the content's timer saw played, so that
+    // the playhead and the countdown stand still (the engine's position may
+    // run on by itself).
+    double shownBeat() const;
+    // Called by the content's timer on every tick.
+    void followTransport();
 
     std::function<void (int)> onSelect;
     int selected = 0;
     int lastHitCount[4] {};
+    float lastMeter[4] {};
     int paintedStep[4] {};
     float flash[4] {};
     std::vector<Spark> sparks;
@@ -66,13 +76,15 @@ private:
     double turnsOf (juce::Point<float> p) const;
     void endDrag();
     void paintPlate (juce::Graphics&, const sm::SeqPatch&);
-    void copyFrame (juce::Graphics&, const juce::Image& frame);
     void drawPlate (juce::Graphics&, const sm::SeqPatch&);
     juce::String keyText (const sm::SeqPatch&) const;
     juce::String countdownText (const sm::SeqPatch&) const;
+    int barsToTheOne (const sm::SeqPatch&) const; // 1..ettan, 0 with the one switched off
     juce::String badgeText (const sm::SeqPatch&) const;
 
     FerrikProcessor& processor;
+    double heldBeat = 0.0;
+    bool holding = false, seenPlaying = false;
     juce::RangedAudioParameter* dragParam = nullptr;
     float wheelTravel = 0.0f;
     int wheelSmith = -1;
@@ -83,6 +95,7 @@ private:
     juce::Image plateImage;
     int plateX = 0, plateY = 0;
     std::array<int, 9> plateLook {};
+    DeviceGrid::Placement platePlacement;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RingView)
 };

@@ -6,6 +6,7 @@
 #include "Panel.h"
 #include "RingRow.h"
 #include "Sprak.h"
+#include "TextLine.h"
 
 using sprak::tr;
 using sprak::trU;
@@ -44,7 +45,7 @@ SmedEditor::SmedEditor (FerrikProcessor& p) : processor (p)
     smithDie.setTooltip (trU ("Slumpa den här smeden"));
     smithDie.onClick = [this] {
         smithDie.roll();
-        processor.randomiseRing (smith);
+        processor.dieUndo.roll (processor, [this] { processor.randomiseRing (smith); });
     };
     addAndMakeVisible (smithDie);
     // Redrawn at 10 Hz by the content's timer, reused by the frames between;
@@ -93,7 +94,7 @@ void SmedEditor::resized()
     teamBox.setBounds (top.removeFromRight (96));
     top.removeFromRight (6);
     rateBox.setBounds (top.removeFromRight (82));
-    inner.removeFromTop (8);
+    inner.removeFromTop (20); // the material's description, and a gap
 
     auto upper = inner.removeFromTop (inner.getHeight() / 2);
     auto lower = inner;
@@ -108,43 +109,52 @@ void SmedEditor::resized()
     }
 }
 
-std::array<int, 3> SmedEditor::look() const
+SmedEditor::Shown SmedEditor::shown() const
 {
-    const auto patch = processor.readPatch();
-    return { smith, patch.rings[smith].mat, patch.rings[smith].ham };
-}
-
-void SmedEditor::refresh()
-{
-    if (needsRepaint())
-        repaint();
-}
-
-void SmedEditor::paint (juce::Graphics& g)
-{
-    paintedLook = look();
-    painted = true;
-    using namespace ArmColours;
-    g.fillAll (ground);
-    drawPanel (g, getLocalBounds(), {}, {});
-
     const auto patch = processor.readPatch();
     const auto& ring = patch.rings[smith];
-    const int w = getWidth();
-    const int th = juce::jmin (24, juce::jmax (0, getHeight() - 20));
-
-    g.setColour (ArmColours::lane (smith));
-    g.setFont (juce::Font (17.0f, juce::Font::bold));
-    g.drawText (tr ("SMED ") + juce::String (smith + 1), 14, 10, juce::jmax (0, w - 28), th,
-                juce::Justification::centredLeft, true);
-
-    // The names and the description are shown as they stand in either language.
     const auto& materials = sm::materialNames();
     const auto& hammers = sm::hammerNames();
     const int mat = juce::jlimit (0, materials.size() - 1, ring.mat);
     const int ham = juce::jlimit (0, hammers.size() - 1, ring.ham);
+    return { tr ("SMED ") + juce::String (smith + 1), tr (materials[mat]) + trU (" · ") + tr (hammers[ham]),
+             tr (sm::materialHelp()[mat]) };
+}
+
+void SmedEditor::refresh()
+{
+    const auto now = shown();
+    if (now != shownAsked || paintedOther)
+    {
+        shownAsked = now;
+        paintedOther = false;
+        repaint();
+    }
+}
+
+void SmedEditor::paint (juce::Graphics& g)
+{
+    // As in RingRow::paint: a paint for a knob that moved covers that knob only.
+    const auto now = shown();
+    if (now != shownAsked)
+        paintedOther = true;
+
+    using namespace ArmColours;
+    g.fillAll (ground);
+    drawPanel (g, getLocalBounds(), {}, {});
+
+    // The title, then material and hammer up to the choosers in the top
+    // row; the description across the panel's width below.
+    const int w = getWidth();
+    const int th = juce::jmin (24, juce::jmax (0, getHeight() - 20));
+    g.setColour (ArmColours::lane (smith));
+    g.setFont (juce::Font (17.0f, juce::Font::bold));
+    drawLine (g, now.title, juce::Rectangle<int> (14, 10, 74, th), juce::Justification::centredLeft);
+
     g.setColour (muted);
     g.setFont (juce::Font (11.0f));
-    g.drawText (materials[mat] + trU (" · ") + hammers[ham] + trU ("  —  ") + sm::materialHelp()[mat], 92, 10,
-                juce::jmax (0, w - 356), th, juce::Justification::centredLeft, true);
+    drawLine (g, now.heading, juce::Rectangle<int> (92, 10, juce::jmax (0, rateBox.getX() - 8 - 92), th),
+              juce::Justification::centredLeft);
+    drawLine (g, now.description, juce::Rectangle<int> (14, 10 + th, juce::jmax (0, w - 28), 16),
+              juce::Justification::centredLeft);
 }

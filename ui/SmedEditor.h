@@ -26,10 +26,23 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // Whether the panel's heading (smith, material, hammer) has changed since
-    // it was last painted; refresh() repaints it then. The content's timer
-    // refreshes the panel at 10 Hz.
-    bool needsRepaint() const { return ! painted || look() != paintedLook; }
+    // The panel's heading as it reads now: the smith's name, its material
+    // and hammer, and below them the material's description.
+    struct Shown
+    {
+        juce::String title, heading, description;
+        bool operator== (const Shown& o) const
+        {
+            return title == o.title && heading == o.heading && description == o.description;
+        }
+        bool operator!= (const Shown& o) const { return ! operator== (o); }
+    };
+    Shown shown() const;
+
+    // As RingRow::refresh: repaints when the heading differs from what the
+    // panel was last asked to show, or when a paint since drew another. The
+    // content's timer calls it at 10 Hz.
+    bool needsRepaint() const { return shownAsked != shown() || paintedOther; }
     void refresh();
 
     using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
@@ -39,12 +52,10 @@ public:
     DiceButton smithDie;
 
 private:
-    std::array<int, 3> look() const;
-
     FerrikProcessor& processor;
     int smith = 0;
-    std::array<int, 3> paintedLook {};
-    bool painted = false;
+    Shown shownAsked;
+    bool paintedOther = true;
     std::unique_ptr<ComboAttachment> rateAttachment, teamAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SmedEditor)

@@ -9,6 +9,8 @@
 //   ui_bench              prints the figures
 //   ui_bench --callgrind  40 frames with callgrind instrumentation around
 //                         the timer and paint only (bench/callgrind.sh)
+//   --scale 2             (with either) paints at two device pixels per
+//                         point, as on a host's 200 % or a window at 200 %
 //
 // Settings are read from a temporary HOME, so the user's are left alone.
 
@@ -33,6 +35,7 @@ constexpr double sampleRate = 48000.0;
 constexpr int tickSamples = 1200;   // 25 ms: one timer tick, one frame at 40 Hz
 constexpr int hostBlock = 240;
 constexpr int framesPerRun = 400;   // ten seconds
+float pixelScale = 1.0f;            // device pixels per point
 
 using Clock = std::chrono::steady_clock;
 
@@ -61,7 +64,8 @@ struct Frames
         editor = std::make_unique<FerrikEditor> (processor);
         content = editor->getContent();
         content->stopTimer();   // the bench ticks it
-        image = juce::Image (juce::Image::ARGB, content->getWidth(), content->getHeight(), true);
+        image = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) content->getWidth() * pixelScale),
+                             juce::roundToInt ((float) content->getHeight() * pixelScale), true);
         for (int i = 0; i < 40; ++i)
             step();
         flashes = sparks = 0.0;
@@ -73,6 +77,7 @@ struct Frames
     {
         content->timerCallback();
         juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (pixelScale));
         content->paintEntireComponent (g, true);
     }
 
@@ -115,8 +120,9 @@ int printFigures()
         }
         bestMedian = std::min (bestMedian, ns[ns.size() / 2]);
     }
-    std::printf ("Ferrik editor bench: preset 30 playing at 128 BPM, whole content %dx%d painted at 40 Hz\n",
-                 width, height);
+    std::printf ("Ferrik editor bench: preset 30 playing at 128 BPM, whole content %dx%d (%g device pixels a point) "
+                 "painted at 40 Hz\n",
+                 width, height, (double) pixelScale);
     std::printf ("  timer + paint  %.2f ms per frame (median %.2f)  = %.1f %% of one core  (target <= 5 %%: %s)\n",
                  bestMean / 1e6, bestMedian / 1e6, bestMean * 40.0 / 1e9 * 100.0,
                  bestMean * 40.0 / 1e9 <= 0.05 ? "met" : "NOT met");
@@ -150,7 +156,15 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI gui;
-        result = argc >= 2 && std::strcmp (argv[1], "--callgrind") == 0 ? callgrind() : printFigures();
+        bool counting = false;
+        for (int i = 1; i < argc; ++i)
+        {
+            if (std::strcmp (argv[i], "--callgrind") == 0)
+                counting = true;
+            else if (std::strcmp (argv[i], "--scale") == 0 && i + 1 < argc)
+                pixelScale = juce::jlimit (1.0f, 4.0f, (float) std::atof (argv[++i]));
+        }
+        result = counting ? callgrind() : printFigures();
     }
     home.deleteRecursively();
     return result;

@@ -90,3 +90,26 @@ TEST_F (SprakTest, AskingTheSystemLeavesTheProcessLocaleAlone)
     EXPECT_EQ (std::string (std::setlocale (LC_ALL, nullptr)), "C");
     unsetenv ("LC_ALL");
 }
+
+TEST_F (SprakTest, SizeIsStoredBesideTheLanguage)
+{
+    EXPECT_EQ (sprak::laddaStorlek(), 100); // nothing stored
+    sprak::sparaSprak (true);
+    for (const int size : { 125, 200, 150, 100 })
+    {
+        sprak::sparaStorlek (size);
+        EXPECT_EQ (sprak::laddaStorlek(), size);
+        EXPECT_EQ (stored(), "en") << "the language stays beside it";
+    }
+    sprak::sparaStorlek (175);
+    EXPECT_EQ (sprak::laddaStorlek(), 100) << "a size not offered is not stored";
+
+    // A file edited by hand: anything but an offered size reads as 100.
+    for (const char* value : { "300", "abc", "150%", "", "-125" })
+    {
+        juce::PropertiesFile file (sprak::installningar());
+        file.setValue ("storlek", value);
+        ASSERT_TRUE (file.save());
+        EXPECT_EQ (sprak::laddaStorlek(), 100) << value;
+    }
+}

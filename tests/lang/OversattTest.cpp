@@ -23,14 +23,14 @@ TEST_F (SprakTest, ComboBoxKeepsHeadingsAndSelection)
     box.addSectionHeading ("KAOS");
     box.addItem ("Moll", 1);
     box.addItem ("Dur", 2);
-    box.addItem ("Kvart", 3);
+    box.addItem ("Sus", 3);
     box.setTextWhenNothingSelected (u ("Eget läge"));
     box.setSelectedId (2, juce::dontSendNotification);
 
     english();
     sprak::oversattAllt (box);
 
-    EXPECT_EQ (menuTexts (box), juce::StringArray ({ "#KAOS", "Minor", "Major", "Kvart" }));
+    EXPECT_EQ (menuTexts (box), juce::StringArray ({ "#KAOS", "Minor", "Major", "Sus" }));
     EXPECT_EQ (box.getSelectedId(), 2);
     EXPECT_EQ (box.getText(), "Major");
     EXPECT_EQ (box.getTextWhenNothingSelected(), "Custom");

@@ -20,7 +20,8 @@ TEST_F (SprakTest, EnglishTranslatesExactKeysAndKeepsBlanksAroundThem)
         { "C0  SLÄCK", "C0  QUENCH" },     // two blanks are part of the key
         { "C0 SLÄCK", "C0 SLÄCK" },        // one blank is not a key
         { "DÉJÀ VU", "DÉJÀ VU" },          // not in the list: same in both languages
-        { "Smed 1", "Smed 1" },
+        { "Smed 1", "Smith 1" },
+        { "Sus", "Sus" },                  // English already
         { "Eget läge", "Custom" },
         { " är smedjan i Verkstan: fyra smeder som slår skeva euklidiska mönster på glödande metall. Det går "
           "aldrig riktigt i takt, men det landar alltid på ettan.",
@@ -65,5 +66,6 @@ TEST_F (SprakTest, WordListHasUniqueKeysAndNoEnglishTextIsAlsoAKey)
     EXPECT_EQ (sprak::karta().size(), sprak::kOrdlistaLangd);
     EXPECT_EQ (std::string (sprak::kOrdlista[3].first).rfind ("är smedjan", 0), 0u)
         << "the card's own three pairs come first, then the fixed list";
-    EXPECT_EQ (std::string (sprak::kOrdlista[sprak::kOrdlistaLangd - 1].first), "NY SLINGA");
+    EXPECT_EQ (std::string (sprak::kOrdlista[3 + 145 - 1].first), "NY SLINGA")
+        << "the fixed list's 145 pairs, then the editor's other texts";
 }

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "Pointer.h"
 
 #include <set>
 
@@ -43,4 +44,35 @@ TEST_F (EditorTest, EachDieActsOnItsOwnScope)
             EXPECT_FALSE (all.count (kept)) << kept;
     }
     EXPECT_EQ (processor.currentPreset.load(), 0);
+}
+
+// The forge panel shows the loop seed; a new loop shows its seed within a
+// 10 Hz tick, and a seed typed in (a number of up to four digits) is set as
+// a host gesture, anything else put back.
+TEST_F (EditorTest, SeedIsShownAndCanBeTypedIn)
+{
+    open (false);
+    auto& c = content();
+    c.stopTimer();
+    const auto seed = [this] { return juce::roundToInt (pv (processor.apvts, "seed")); };
+    EXPECT_EQ (c.seedLabel.getText(), juce::String (seed()));
+    EXPECT_TRUE (c.forgePanel.contains (c.seedLabel.getBounds()));
+
+    c.loopDice.onClick();
+    for (int tick = 0; tick < 4; ++tick)
+        c.timerCallback();
+    EXPECT_EQ (c.seedLabel.getText(), juce::String (seed()));
+
+    GestureCounter gestures;
+    processor.addListener (&gestures);
+    const std::pair<const char*, int> typed[] = { { "1234", 1234 }, { "0", 0 }, { "9999", 9999 },
+                                                   { "12345", 9999 }, { "abc", 9999 }, { "", 9999 }, { "-5", 9999 } };
+    for (const auto& [text, expected] : typed)
+    {
+        c.seedLabel.setText (text, juce::sendNotificationSync);
+        EXPECT_EQ (seed(), expected) << text;
+        EXPECT_EQ (c.seedLabel.getText(), juce::String (expected)) << text;
+    }
+    processor.removeListener (&gestures);
+    EXPECT_EQ (gestures.begins[sm::paramIds().indexOf ("seed")], 3);
 }

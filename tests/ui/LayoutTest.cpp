@@ -19,8 +19,9 @@ TEST_F (EditorTest, LayoutAtTheFixedSize)
         { &c.hardenButton, { 898, 13, 74, 34 } },
         { &c.loopDice, { 780, 13, 110, 34 } },
         { &c.allDice, { 692, 13, 82, 34 } },
-        { &c.nextButton, { 584, 13, 28, 34 } },
-        { &c.presetBox, { 430, 13, 150, 34 } },
+        { &c.undoButton, { 652, 13, 34, 34 } },
+        { &c.nextButton, { 614, 13, 28, 34 } },
+        { &c.presetBox, { 430, 13, 180, 34 } },
         { &c.prevButton, { 398, 13, 28, 34 } },
         { &c.ringView, { 20, 64, 552, 552 } },
         { c.rows[0].get(), { 16, 628, 560, 37 } },
@@ -34,10 +35,10 @@ TEST_F (EditorTest, LayoutAtTheFixedSize)
         { &c.ettanBox, { 602, 402, 178, 26 } },
         { &c.keysBox, { 788, 402, 178, 26 } },
         { &c.playBox, { 974, 402, 178, 26 } },
-        { &c.hammerKnob, { 602, 610, 116, 168 } },
-        { &c.glowKnob, { 718, 610, 116, 168 } },
-        { &c.echoTimeBox, { 846, 610, 78, 26 } },
-        { &c.echoKnob, { 842, 636, 86, 142 } },
+        { &c.hammerKnob, { 602, 610, 104, 168 } },
+        { &c.glowKnob, { 706, 610, 104, 168 } },
+        { &c.echoTimeBox, { 822, 610, 102, 26 } },
+        { &c.echoKnob, { 830, 636, 86, 142 } },
         { &c.roomKnob, { 928, 636, 86, 142 } },
         { c.about.get(), { 0, 0, 1180, 800 } },
         { &editor->getLanguageButton(), { 263, 14, 38, 14 } },
@@ -56,8 +57,13 @@ TEST_F (EditorTest, LayoutAtTheFixedSize)
     EXPECT_EQ (c.gesturesBox, R (1022, 614, 130, 104));
     EXPECT_EQ (c.logoArea, R (18, 8, 300, 44));
 
-    // The toggle stays in front of whatever content is built.
-    EXPECT_EQ (editor->getChildComponent (editor->getNumChildComponents() - 1), &editor->getLanguageButton());
+    // The toggle and the size chooser below it stay in front of whatever
+    // content is built.
+    const int n = editor->getNumChildComponents();
+    EXPECT_EQ (editor->getChildComponent (n - 2), &editor->getLanguageButton());
+    EXPECT_EQ (editor->getChildComponent (n - 1), &editor->getSizeButton());
+    EXPECT_EQ (editor->getLanguageButton().getBounds(), R (263, 14, 38, 14));
+    EXPECT_EQ (editor->getSizeButton().getBounds(), R (263, 32, 38, 14));
     EXPECT_FALSE (c.about->isVisible());
 }
 

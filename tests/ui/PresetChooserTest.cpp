@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "PresetMark.h"
 #include "Presets.h"
 
 namespace
@@ -82,5 +83,74 @@ TEST_F (EditorTest, EveryPresetIsListedUnderItsStoredCategoryInBothLanguages)
             if (it.getItem().isSectionHeader)
                 shown.add (it.getItem().text);
         EXPECT_EQ (shown, sm::presetCats()) << "headings are never translated, not even KAOS";
+    }
+}
+
+// The chooser marks the shown preset once the forge has moved from it (a
+// die, an edit, the host), and choosing that preset again gets back to it.
+// The saved state keeps the preset last chosen, marked or not.
+TEST_F (EditorTest, MovedPresetIsMarkedAndChoosingItAgainGetsBackToIt)
+{
+    for (const bool english : { false, true })
+    {
+        open (english);
+        auto& c = content();
+        c.stopTimer();
+        const auto name = juce::String::fromUTF8 (sm::presets()[3].name);
+        auto tick = [&c] {
+            for (int k = 0; k < 4; ++k)
+                c.timerCallback();
+            pumpMessages();
+        };
+        c.presetBox.chosenFromMenu (4);
+        tick();
+        EXPECT_EQ (c.presetBox.getText(), name);
+
+        // What no preset holds does not count.
+        processor.setParam ("volym", -20.0f);
+        processor.setParam ("keys", 1.0f);
+        processor.setParam ("spel", 3.0f);
+        tick();
+        EXPECT_EQ (c.presetBox.getText(), name);
+
+        const std::function<void()> moves[] {
+            [&c] { c.allDice.onClick(); },
+            [this] { processor.setParam ("r2_ljus", 0.123f); },
+            [this] {
+                auto* p = processor.apvts.getParameter ("rum");
+                p->setValueNotifyingHost (p->getValue() * 0.5f + 0.2f);
+            },
+        };
+        for (const auto& move : moves)
+        {
+            move();
+            tick();
+            EXPECT_EQ (c.presetBox.getText(), name + " *");
+            EXPECT_EQ (c.presetBox.getSelectedId(), 4);
+            EXPECT_EQ (processor.currentPreset.load(), 3);
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            FerrikProcessor restored;
+            restored.setStateInformation (state.getData(), (int) state.getSize());
+            EXPECT_EQ (restored.currentPreset.load(), 3);
+
+            // Chosen again from the menu, the preset itself comes back.
+            c.presetBox.chosenFromMenu (4);
+            tick();
+            EXPECT_EQ (c.presetBox.getText(), name);
+            EXPECT_FALSE (movedFromPreset (processor, 3));
+        }
+
+        // An undone roll is back on the preset too; no mark without a preset.
+        c.allDice.onClick();
+        tick();
+        EXPECT_TRUE (c.presetBox.showsMark());
+        c.undoButton.onClick();
+        tick();
+        EXPECT_FALSE (c.presetBox.showsMark());
+        processor.currentPreset.store (-1);
+        tick();
+        EXPECT_EQ (c.presetBox.getSelectedId(), 0);
+        EXPECT_FALSE (c.presetBox.showsMark());
     }
 }

@@ -43,9 +43,11 @@ TEST_F (RingRowTest, ControlsFollowTheirSmithsParameters)
 {
     auto& row = *content().rows[2];
     EXPECT_EQ (row.onButton.getButtonText(), "SMED 3");
+    EXPECT_EQ (row.materialBox.getBounds(), juce::Rectangle<int> (90, 5, 122, 27));
+    EXPECT_EQ (row.hammerBox.getBounds(), juce::Rectangle<int> (218, 5, 96, 27));
     EXPECT_EQ (row.onButton.findColour (juce::TextButton::buttonOnColourId), ArmColours::concrete);
     EXPECT_EQ (row.materialBox.findColour (juce::ComboBox::arrowColourId), ArmColours::concrete);
-    EXPECT_EQ (row.infoArea, juce::Rectangle<float> (310.0f, 5.0f, 244.0f, 27.0f));
+    EXPECT_EQ (row.infoArea, juce::Rectangle<float> (324.0f, 5.0f, 230.0f, 27.0f));
 
     processor.setParam ("r3_mat", 4.0f);
     processor.setParam ("r3_ham", 3.0f);
@@ -114,14 +116,15 @@ TEST (DiceButton, PipsOfFacesOneFourAndSix)
     }
 }
 
-TEST_F (RingRowTest, RefreshRepaintsOnlyWhatShowsSomethingNew)
+TEST_F (RingRowTest, RefreshRepaintsWhenWhatShowsChangedOrAPaintDrewSomethingElse)
 {
-    // Each change below alters what the row or the smith panel shows, so
-    // after it they must ask for a repaint; painted again, they are current.
+    // After each change the row or the smith panel must ask for a repaint; a
+    // paint alone (which may have been one for a single child) does not
+    // settle it, the next refresh does.
     auto& row = *content().rows[1];
     auto& panel = content().smedEditor;
-    paintOf (row);
-    paintOf (panel);
+    row.refresh();
+    panel.refresh();
     EXPECT_FALSE (row.needsRepaint());
     EXPECT_FALSE (panel.needsRepaint());
 
@@ -139,10 +142,11 @@ TEST_F (RingRowTest, RefreshRepaintsOnlyWhatShowsSomethingNew)
         rowChanges[k]();
         EXPECT_TRUE (row.needsRepaint()) << "row change " << k;
         paintOf (row);
+        EXPECT_TRUE (row.needsRepaint()) << "row change " << k;
+        row.refresh();
         EXPECT_FALSE (row.needsRepaint()) << "row change " << k;
     }
 
-    paintOf (panel);
     const std::function<void()> panelChanges[] {
         [this] { processor.setParam ("r2_mat", pv (processor.apvts, "r2_mat") + 1.0f); },
         [this] { processor.setParam ("r2_ham", pv (processor.apvts, "r2_ham") + 1.0f); },
@@ -153,6 +157,15 @@ TEST_F (RingRowTest, RefreshRepaintsOnlyWhatShowsSomethingNew)
         panelChanges[k]();
         EXPECT_TRUE (panel.needsRepaint()) << "panel change " << k;
         paintOf (panel);
+        EXPECT_TRUE (panel.needsRepaint()) << "panel change " << k;
+        panel.refresh();
         EXPECT_FALSE (panel.needsRepaint()) << "panel change " << k;
     }
+
+    // What a refresh asked for and what a paint then drew agree: settled.
+    row.refresh(); // the selection moved off its smith
+    paintOf (row);
+    paintOf (panel);
+    EXPECT_FALSE (row.needsRepaint());
+    EXPECT_FALSE (panel.needsRepaint());
 }

@@ -225,14 +225,41 @@ TEST_F (RingViewTest, PlateTexts)
         EXPECT_EQ (v.countdownText(), c.text) << c.ettan << " at " << c.beat;
     }
 
-    // Root F (5) moved 7 down by the keyboard in Dorian; the scale names stay Swedish.
+    // The key that sounds: root F (5) moved by the keyboard, with the
+    // transposition beside it; the scale's name cut to six characters but
+    // never ending in a blank.
     processor.setParam ("grund", 5.0f);
     processor.setParam ("skala", 2.0f);
     engine.uiTranspose.store (-7);
     EXPECT_EQ (v.keyText(), "A# DORISK");
+    EXPECT_EQ (v.transposeText(), "TRANSPONERAD -7");
     engine.uiTranspose.store (4);
     processor.setParam ("skala", 4.0f);
     EXPECT_EQ (v.keyText(), "A HARMON");
+    EXPECT_EQ (v.transposeText(), "TRANSPONERAD +4");
+    engine.uiTranspose.store (0);
+    EXPECT_EQ (v.transposeText(), "");
+
+    // In English the word list's texts, the scale's name in English.
+    open (true);
+    {
+        auto& en = content().ringView;
+        struct Case { int skala; int transpose; int ettan; double beat; const char* key; const char* countdown; };
+        const Case cases[] = { { 1, 0, 3, 12.0, "F PHRYGI", "THE ONE NOW" }, { 3, 2, 3, 0.0, "G MINOR P", "THE ONE IN 4" },
+                               { 0, -5, 2, 4.0, "C MINOR", "THE ONE NOW" }, { 8, 1, 4, 8.0, "F# CHROMA", "THE ONE IN 6" } };
+        for (const auto& k : cases)
+        {
+            processor.setParam ("skala", (float) k.skala);
+            processor.setParam ("ettan", (float) k.ettan);
+            engine.uiTranspose.store (k.transpose);
+            engine.uiBeat.store (k.beat);
+            EXPECT_EQ (en.keyText(), k.key);
+            EXPECT_EQ (en.countdownText(), k.countdown);
+        }
+        EXPECT_EQ (en.transposeText(), "TRANSPOSED +1");
+    }
+    processor.setParam ("skala", 4.0f);
+    engine.uiTranspose.store (4);
 
     // The badge: a held gesture, else the hardening.
     struct Badge { int gesture; bool harda; const char* sv; const char* en; };

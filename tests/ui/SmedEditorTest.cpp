@@ -86,10 +86,30 @@ TEST_F (SmedEditorTest, LayoutAtTheEditorsSize)
     using R = juce::Rectangle<int>;
     const std::pair<juce::Component*, R> table[] = {
         { &panel().smithDie, { 538, 10, 24, 24 } },  { &panel().teamBox, { 434, 10, 96, 24 } },
-        { &panel().rateBox, { 346, 10, 82, 24 } },   { &panel().knobs[0], { 12, 42, 91, 105 } },
-        { &panel().knobs[5], { 467, 42, 91, 105 } }, { &panel().knobs[6], { 12, 147, 78, 105 } },
-        { &panel().knobs[12], { 480, 147, 78, 105 } },
+        { &panel().rateBox, { 346, 10, 82, 24 } },   { &panel().knobs[0], { 12, 54, 91, 99 } },
+        { &panel().knobs[5], { 467, 54, 91, 99 } },  { &panel().knobs[6], { 12, 153, 78, 99 } },
+        { &panel().knobs[12], { 480, 153, 78, 99 } },
     };
     for (const auto& [component, bounds] : table)
         EXPECT_EQ (component->getBounds(), bounds) << bounds.toString();
+}
+
+// The arrow a chooser paints is its own arrow colour: a smith's lane colour
+// in its row and in the panel bound to it, the accent elsewhere.
+TEST_F (SmedEditorTest, ChooserArrowsAreDrawnInTheirOwnColour)
+{
+    const auto arrowOf = [] (juce::ComboBox& box) {
+        const auto image = paintOf (box);
+        return image.getPixelAt (box.getWidth() - 14, box.getHeight() / 2);
+    };
+    for (int smith = 0; smith < 4; ++smith)
+    {
+        panel().select (smith);
+        EXPECT_EQ (arrowOf (panel().rateBox), ArmColours::lane (smith)) << smith;
+        EXPECT_EQ (arrowOf (panel().teamBox), ArmColours::lane (smith)) << smith;
+        EXPECT_EQ (arrowOf (content().rows[(size_t) smith]->materialBox), ArmColours::lane (smith)) << smith;
+        EXPECT_EQ (arrowOf (content().rows[(size_t) smith]->hammerBox), ArmColours::lane (smith)) << smith;
+    }
+    EXPECT_EQ (arrowOf (content().scaleBox), ArmColours::sodium);
+    EXPECT_EQ (arrowOf (content().echoTimeBox), ArmColours::sodium);
 }

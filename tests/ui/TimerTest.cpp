@@ -88,3 +88,45 @@ TEST_F (TimerTest, AFreshContentSeesEveryEarlierStrikeAsNew)
     content().timerCallback();
     EXPECT_EQ (sparks().size(), 21u);
 }
+
+// With the transport stopped the playhead and the countdown stand still
+// while the engine's own position runs on; a key played on the keyboard
+// still flashes its smith; playing again, the view follows the beat.
+TEST_F (TimerTest, AStoppedTransportHoldsThePictureButKeysStillFlash)
+{
+    auto& engine = processor.engine;
+    auto& view = content().ringView;
+    processor.setParam ("ettan", 3.0f); // every 4 bars
+    engine.uiPlaying.store (true);
+    engine.uiBeat.store (5.1);
+    content().timerCallback();
+    paintOf (view);
+    const std::array<int, 4> steps { view.paintedStep[0], view.paintedStep[1], view.paintedStep[2], view.paintedStep[3] };
+    const auto countdown = view.countdownText();
+
+    engine.uiPlaying.store (false);
+    for (double beat = 5.2; beat < 14.0; beat += 0.37)
+    {
+        engine.uiBeat.store (beat);
+        content().timerCallback();
+        paintOf (view);
+        EXPECT_EQ (view.paintedStep[0], steps[0]) << beat;
+        EXPECT_EQ (view.paintedStep[3], steps[3]) << beat;
+        EXPECT_EQ (view.countdownText(), countdown) << beat;
+    }
+
+    // SPELA: the key lights smith 3's meter without a ring's count.
+    engine.meter[2].store (0.85f);
+    content().timerCallback();
+    EXPECT_NEAR (view.flash[2], 0.925f, 1e-6f);
+    EXPECT_EQ (sparks().size(), 9u);
+    engine.meter[2].store (0.3f); // decaying: nothing new
+    content().timerCallback();
+    EXPECT_EQ (sparks().size(), 9u);
+
+    engine.uiPlaying.store (true);
+    engine.uiBeat.store (13.0);
+    content().timerCallback();
+    EXPECT_EQ (countdown, "ETTAN OM 3");
+    EXPECT_EQ (view.countdownText(), "ETTAN NU");
+}
