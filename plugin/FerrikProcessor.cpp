@@ -101,6 +101,7 @@ void FerrikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         }
     }
     bpm = std::clamp (bpm, 20.0, 400.0);
+    tempo.store (bpm, std::memory_order_relaxed);
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : left;

@@ -69,6 +69,8 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     sm::Engine engine;
     std::atomic<int> currentPreset { -1 };
+    // The tempo the last block played at (128 until a block ran), for the MIDI export.
+    std::atomic<double> tempo { 128.0 };
 
     EngineCallTap* tap = nullptr;
 

@@ -145,7 +145,7 @@ int run (const RenderOptions& options)
     if (midiOut != nullptr)
     {
         auto stream = midiOut->createStream();
-        const bool written = sm::ringPatternMidi (processor.readPatch(), 4).writeTo (*stream, 1);
+        const bool written = sm::ringPatternMidi (processor.readPatch(), 4, settings.bpm).writeTo (*stream, 1);
         stream.reset();
         if (! written)
             return fail ("writing " + midiFile.getFullPathName() + " failed", 1);
