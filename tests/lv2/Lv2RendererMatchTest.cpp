@@ -19,8 +19,8 @@ constexpr double sampleRate = 48000.0;
 struct Setting { const char* id; float value; };
 
 // The renderer's interleaved stereo file for these settings (empty, with a
-// failure, if it did not run), from factory preset 0.
-std::vector<float> renderWithTool (int bars, float bpm, int block, const std::vector<Setting>& settings)
+// failure, if it did not run), from the factory preset.
+std::vector<float> renderWithTool (int bars, float bpm, int block, const std::vector<Setting>& settings, int preset = 0)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("ferrik-match-" + std::to_string (::getpid()));
     std::filesystem::create_directories (dir);
@@ -28,7 +28,7 @@ std::vector<float> renderWithTool (int bars, float bpm, int block, const std::ve
 
     std::string command = std::string ("\"") + FERRIK_RENDER + "\" --bars " + std::to_string (bars) + " --bpm "
                           + std::to_string (bpm) + " --rate 48000 --block " + std::to_string (block)
-                          + " --format float -o \"" + wav + "\"";
+                          + " --preset " + std::to_string (preset) + " --format float -o \"" + wav + "\"";
     for (const auto& s : settings)
         command += std::string (" --set ") + s.id + "=" + std::to_string (s.value);
     command += " > /dev/null";
@@ -92,6 +92,41 @@ TEST (Lv2RendererMatch, TheBundleSoundsLikeTheRenderer)
         done += n;
     }
     EXPECT_GT (peak, 0.01f);
+}
+
+// A factory preset chosen from a host's preset menu plays that preset.
+TEST (Lv2RendererMatch, APresetFromTheHostsMenuSoundsLikeTheRenderersPreset)
+{
+    constexpr float bpm = 110.0f;
+    constexpr uint32_t block = 512;
+    const auto rendered = renderWithTool (2, bpm, (int) block, {}, 30);
+    ASSERT_FALSE (rendered.empty());
+    const size_t frames = rendered.size() / 2;
+
+    auto& w = ferrik::world();
+    const auto preset = w.uri (ferrik::pluginUri + "/preset/smedjan-brinner");
+    lilv_world_load_resource (w.get(), preset.get());
+    const lv2host::State state (lilv_state_new_from_world (w.get(), w.urids().mapFeature(), preset.get()));
+    ASSERT_NE (state, nullptr);
+    lv2host::Instance inst (w, ferrik::plugin(), sampleRate, block);
+    inst.restoreState (state.get());
+    inst.activate();
+    size_t differ = 0, first = frames;
+    for (size_t done = 0; done < frames;)
+    {
+        const auto n = (uint32_t) std::min<size_t> (block, frames - done);
+        inst.position (0, rolling ((int64_t) done, bpm, true));
+        inst.run (n);
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t c = 0; c < 2; ++c)
+                if (inst.audioOutput (c)[i] != rendered[(done + i) * 2 + c])
+                {
+                    first = std::min (first, done + i);
+                    ++differ;
+                }
+        done += n;
+    }
+    EXPECT_EQ (differ, 0u) << "the first at frame " << first;
 }
 
 // Driven as a DAW exports a session: right after instantiation one block with
