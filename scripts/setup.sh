@@ -10,6 +10,7 @@ pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth jalv jackd2 x11-apps x11-utils xdotool imagemagick
   valgrind clang libclang-rt-14-dev
+  ardour
 )
 missing=()
 for p in "${pkgs[@]}"; do
