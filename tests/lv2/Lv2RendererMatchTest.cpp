@@ -57,6 +57,31 @@ lv2host::TimePosition rolling (int64_t frame, float bpm, bool withBeat)
     pos.beatsPerMinute = bpm;
     return pos;
 }
+// Rolls the instance from frame 0 for as long as the renderer's file, the host
+// reporting the position in every block (with time:beat) or, as a DAW does,
+// once (without), and says where the two differ: empty when they do not.
+std::string rollAgainst (lv2host::Instance& inst, const std::vector<float>& rendered, float bpm, uint32_t block,
+                         bool everyBlock)
+{
+    const size_t frames = rendered.size() / 2;
+    size_t differ = 0, first = frames;
+    for (size_t done = 0; done < frames;)
+    {
+        const auto n = (uint32_t) std::min<size_t> (block, frames - done);
+        if (everyBlock || done == 0)
+            inst.position (0, rolling ((int64_t) done, bpm, everyBlock));
+        inst.run (n);
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t c = 0; c < 2; ++c)
+                if (inst.audioOutput (c)[i] != rendered[(done + i) * 2 + c])
+                {
+                    first = std::min (first, done + i);
+                    ++differ;
+                }
+        done += n;
+    }
+    return differ == 0 ? std::string() : std::to_string (differ) + " samples differ, the first at frame " + std::to_string (first);
+}
 } // namespace
 
 TEST (Lv2RendererMatch, TheBundleSoundsLikeTheRenderer)
@@ -101,7 +126,6 @@ TEST (Lv2RendererMatch, APresetFromTheHostsMenuSoundsLikeTheRenderersPreset)
     constexpr uint32_t block = 512;
     const auto rendered = renderWithTool (2, bpm, (int) block, {}, 30);
     ASSERT_FALSE (rendered.empty());
-    const size_t frames = rendered.size() / 2;
 
     auto& w = ferrik::world();
     const auto preset = w.uri (ferrik::pluginUri + "/preset/smedjan-brinner");
@@ -111,22 +135,7 @@ TEST (Lv2RendererMatch, APresetFromTheHostsMenuSoundsLikeTheRenderersPreset)
     lv2host::Instance inst (w, ferrik::plugin(), sampleRate, block);
     inst.restoreState (state.get());
     inst.activate();
-    size_t differ = 0, first = frames;
-    for (size_t done = 0; done < frames;)
-    {
-        const auto n = (uint32_t) std::min<size_t> (block, frames - done);
-        inst.position (0, rolling ((int64_t) done, bpm, true));
-        inst.run (n);
-        for (uint32_t i = 0; i < n; ++i)
-            for (uint32_t c = 0; c < 2; ++c)
-                if (inst.audioOutput (c)[i] != rendered[(done + i) * 2 + c])
-                {
-                    first = std::min (first, done + i);
-                    ++differ;
-                }
-        done += n;
-    }
-    EXPECT_EQ (differ, 0u) << "the first at frame " << first;
+    EXPECT_EQ (rollAgainst (inst, rendered, bpm, block, true), "");
 }
 
 // Driven as a DAW exports a session: right after instantiation one block with
@@ -145,7 +154,6 @@ TEST (Lv2RendererMatch, TheBundleDrivenLikeADawSoundsLikeTheRenderer)
     };
     const auto rendered = renderWithTool (2, bpm, 512, settings);
     ASSERT_FALSE (rendered.empty());
-    const size_t frames = rendered.size() / 2;
     ASSERT_GT (std::abs (rendered[0]) + std::abs (rendered[1]), 0.0f) << "the downbeat sounds on sample 0";
 
     struct Before
@@ -178,23 +186,6 @@ TEST (Lv2RendererMatch, TheBundleDrivenLikeADawSoundsLikeTheRenderer)
         inst.run (block);
         for (int b = 0; b < before.preRollBlocks; ++b)
             inst.run (block);
-
-        size_t differ = 0, first = frames;
-        for (size_t done = 0; done < frames;)
-        {
-            const auto n = (uint32_t) std::min<size_t> (block, frames - done);
-            if (done == 0)
-                inst.position (0, rolling (0, bpm, false));
-            inst.run (n);
-            for (uint32_t i = 0; i < n; ++i)
-                for (uint32_t c = 0; c < 2; ++c)
-                    if (inst.audioOutput (c)[i] != rendered[(done + i) * 2 + c])
-                    {
-                        first = std::min (first, done + i);
-                        ++differ;
-                    }
-            done += n;
-        }
-        EXPECT_EQ (differ, 0u) << "the first at frame " << first;
+        EXPECT_EQ (rollAgainst (inst, rendered, bpm, block, false), "");
     }
 }
