@@ -4,9 +4,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sm
 {
+namespace
+{
+// count values of a ring of length size from index at: in place unless
+// they wrap, else copied to spare.
+const float* ringSpan (const float* ring, int size, int at, int count, float* spare)
+{
+    if (at + count <= size)
+        return ring + at;
+    const int first = size - at;
+    std::memcpy (spare, ring + at, sizeof (float) * (size_t) first);
+    std::memcpy (spare + first, ring, sizeof (float) * (size_t) (count - first));
+    return spare;
+}
+} // namespace
 
 int DubEcho::lineLength (double sampleRate)
 {
@@ -35,41 +50,28 @@ void DubEcho::reset()
         std::fill (lineR, lineR + n, 0.0f);
     }
     write = 0;
-    lowL = lowR = slowL = slowR = 0.0f;
+    low = slow = Pair {};
 }
 
-void DubEcho::process (float& L, float& R, float eko, int d)
+void DubEcho::span (int count, int d)
+{
+    const int read = (write - d + n) % n;
+    tapL = ringSpan (lineL, n, read, count, spareL);
+    tapR = ringSpan (lineR, n, read, count, spareR);
+}
+
+void DubEcho::clear (int count)
 {
     if (n <= 0)
         return;
-    if (eko < 0.001f)
+    for (int j = 0; j < count;)
     {
-        lineL[write] = lineR[write] = 0.0f;
-        write = (write + 1) % n;
-        return;
+        const int k = std::min (count - j, n - write);
+        std::fill (lineL + write, lineL + write + k, 0.0f);
+        std::fill (lineR + write, lineR + write + k, 0.0f);
+        write = write + k == n ? 0 : write + k;
+        j += k;
     }
-    int r = write - d;
-    if (r < 0)
-        r += n;
-    const float tapL = lineL[r];
-    const float tapR = lineR[r];
-
-    // Band-pass of two one-pole low-passes, then a soft clip.
-    lowL += (tapL - lowL) * 0.28f;
-    lowR += (tapR - lowR) * 0.28f;
-    slowL += (lowL - slowL) * 0.024f;
-    slowR += (lowR - slowR) * 0.024f;
-    const float fbL = std::tanh (1.2f * (lowL - slowL));
-    const float fbR = std::tanh (1.2f * (lowR - slowR));
-
-    const float send = 0.6f * eko;
-    const float feedback = 0.3f + 0.45f * eko;
-    lineL[write] = send * R + feedback * fbR;
-    lineR[write] = send * L + feedback * fbL;
-    write = (write + 1) % n;
-
-    L += 0.8f * tapL;
-    R += 0.8f * tapR;
 }
 
 } // namespace sm

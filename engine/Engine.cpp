@@ -2,8 +2,8 @@
 
 #include "Denormals.h"
 #include "Hash.h"
-#include "Limiter.h"
 #include "Materials.h"
+#include "Render.h"
 #include "Rings.h"
 #include "Tables.h"
 
@@ -17,9 +17,6 @@ namespace sm
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
-static_assert (sizeof (VoiceMix::sparkDraws) >= sizeof (std::int32_t) * Sparks::capacity * maxRun,
-               "room for every spark's draw on every sample of a run");
-
 // A strike's place in the song (see Engine::hitRing): a ring hit is named by
 // the seed, its smith and its step on the host's timeline; its re-strikes by
 // that name and their number (1..5 the bounces, chainStrike the chain); a
@@ -50,7 +47,7 @@ void Engine::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
     for (auto& v : voices)
-        v.sampleRate = (float) sampleRate;
+        v.prepare ((float) sampleRate);
     sympathy.prepare ((float) sampleRate);
     sub.prepare (sampleRate);
     sparks.prepare ((float) sampleRate);
@@ -80,7 +77,7 @@ void Engine::prepare (double newSampleRate, int)
 void Engine::reset()
 {
     for (auto& v : voices)
-        v.makeIdle();
+        v.reset();
     for (int s = 0; s < 4; ++s)
     {
         lastStep[s] = lastPeriod[s] = std::numeric_limits<std::int64_t>::min();
@@ -100,6 +97,7 @@ void Engine::reset()
     hearth.reset();
     echo.reset();
     room.reset();
+    limiter.reset();
     glow = 0.5f;
     volume = 0.7f;
     fresh = true;
@@ -113,10 +111,7 @@ bool Engine::setCpuPath (CpuPath newPath)
     path = newPath;
     kernels = &kernelsFor (path);
     for (auto& v : voices)
-    {
-        std::fill (std::begin (v.levelLanes), std::end (v.levelLanes), 0.0f);
-        v.levelLanes[0] = 1000.0f * v.level;
-    }
+        v.levelToLanes();
     return true;
 }
 
@@ -130,11 +125,11 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
     uiBeat.store (beat);
     uiBpm.store (bpm);
     uiPlaying.store (playing);
-    uiStorm.store (held[25]);
+    uiStorm.store (held[gesture::storm]);
 
     const double beatsPerSample = bpm / 60.0 / sampleRate;
     const float k = std::exp (-1.0f / (0.03f * (float) sampleRate));
-    const float glowTarget = held[26] ? 1.0f : patch.glod;
+    const float glowTarget = held[gesture::hearth] ? 1.0f : patch.glod;
     const int echoDelay = DubEcho::delaySamples (patch.ekotid, bpm, sampleRate, echo.length());
     const std::int64_t start = clock;
 
@@ -231,25 +226,18 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
         meter[s].store (flash[s], relaxed);
     }
     uiTranspose.store (transpose);
-    uiGesture.store (held[27] ? 27 : held[26] ? 26 : held[25] ? 25 : held[24] ? 24 : -1);
+    int gestureHeld = -1;
+    for (int g : { gesture::quench, gesture::storm, gesture::hearth, gesture::harden })
+        if (held[g])
+            gestureHeld = g;   // the highest
+    uiGesture.store (gestureHeld);
 }
 
-// Voices, then every effect, each over the whole run.
 void Engine::renderRun (const SeqPatch& patch, int n, float* outL, float* outR, int echoDelay)
 {
-    const Kernels& kern = *kernels;
-    kern.clearMix (mix, n);
-    mix.sparkRng = sparks.rng;
-    mix.sparkDrawsMade = 0;
-    mix.sparkDrawsWanted = kern.drawsAhead ? sparks.planRun (n, mix.sparkRun) : 0;
-    for (auto& v : voices)
-        if (v.active)
-            v.renderRun (mix, n, kern, voiceScratch);
-    kern.finishMix (mix, n);
-
-    kern.effects ({ sympathy, patch.sympati, sub, patch.sub, sparks, hearth, glowRun, echo, patch.eko, echoDelay,
-                    room, patch.rum, volumeRun, outL, outR },
-                  mix, n);
+    kernels->render ({ voices, numVoices, mix, voiceScratch, sympathy, patch.sympati, sub, patch.sub, sparks, hearth,
+                       glowRun, echo, patch.eko, echoDelay, room, patch.rum, limiter, volumeRun, outL, outR },
+                     n);
 }
 
 void Engine::handleMidi (const MidiEv& ev, const SeqPatch& patch)
@@ -259,12 +247,12 @@ void Engine::handleMidi (const MidiEv& ev, const SeqPatch& patch)
     held[ev.note] = ev.on;
 
     // Hardening gesture: every ringing voice is dipped on this very sample.
-    if (ev.note == 27 && ev.on)
+    if (ev.note == gesture::harden && ev.on)
         for (auto& v : voices)
-            if (v.active)
+            if (v.active())
                 v.harden();
 
-    if (ev.note < 36)
+    if (ev.note < keyboardFrom)
         return;
     if (patch.keys == 0)
         retranspose (patch.grund);
@@ -277,7 +265,7 @@ void Engine::handleMidi (const MidiEv& ev, const SeqPatch& patch)
 void Engine::retranspose (int grund)
 {
     int lo = -1, count = 0;
-    for (int n = 36; n < 128; ++n)
+    for (int n = keyboardFrom; n < 128; ++n)
         if (held[n])
         {
             if (lo < 0)
@@ -334,47 +322,29 @@ void Engine::playKey (const MidiEv& ev, const SeqPatch& patch)
     flash[smith] = 1.0f;
 }
 
-Engine::StepPos Engine::stepAt (int smith, const SeqPatch& patch, double b) const
+double Engine::stepBeats (int smith, const SeqPatch& patch) const
 {
-    double r = rateBeats (patch.rings[smith].takt);
-    if (held[25])
-        r *= 0.5;   // storm: every step half as long
-
-    std::int64_t period;
-    double local = b;
-    if (patch.ettan >= 1)
-    {
-        const double G = 4.0 * patch.ettan;
-        period = (std::int64_t) std::floor (b / G + 1e-9);
-        local = b - (double) period * G;
-    }
-    else
-    {
-        period = (std::int64_t) std::floor (b * 0.0625 + 1e-9);
-    }
-    const double x = local / r;
-    return { (std::int64_t) std::floor (x + 1e-6), period, x };
+    const double r = rateBeats (patch.rings[smith].takt);
+    return held[gesture::storm] ? r * 0.5 : r;
 }
 
 void Engine::runRing (int smith, const SeqPatch& patch, double b, double beatsPerSample)
 {
     const RingPatch& ring = patch.rings[smith];
-    const StepPos pos = stepAt (smith, patch, b);
+    const double r = stepBeats (smith, patch);
+    const rings::ClockPos pos = rings::clockAt (b, r, patch.ettan);
     if (pos.step == lastStep[smith] && pos.period == lastPeriod[smith])
         return;
     lastStep[smith] = pos.step;
     lastPeriod[smith] = pos.period;
 
     // A jump into the later part of a step marks it as seen without striking.
-    if (! ring.on || pos.x - (double) pos.step > 0.3)
+    if (! ring.on || pos.inStep > 0.3)
         return;
-    const rings::StepInfo info = rings::info (smith, (long) pos.step, (long) pos.period, patch);
+    const rings::StepInfo info = rings::info (smith, pos.step, pos.period, patch);
     if (! info.hit || ! info.plays)
         return;
-    double r = rateBeats (ring.takt);
-    if (held[25])
-        r *= 0.5;
-    if (held[24] && b - 4.0 * std::floor (b / 4.0) > r * 0.5)
+    if (held[gesture::quench] && b - 4.0 * std::floor (b / 4.0) > r * 0.5)
         return;   // quench: only hits within half a step after a bar line
 
     const float note = (float) (rings::hitNote (smith, info, patch) + transpose);
@@ -395,22 +365,17 @@ int Engine::nextStepChange (int smith, const SeqPatch& patch, double beat, doubl
 {
     if (! std::isfinite (beatsPerSample))
         return from + 1;
+    const double r = stepBeats (smith, patch);
     auto unchanged = [&] (int j)
     {
-        const StepPos pos = stepAt (smith, patch, beat + j * beatsPerSample);
+        const rings::ClockPos pos = rings::clockAt (beat + j * beatsPerSample, r, patch.ettan);
         return pos.step == lastStep[smith] && pos.period == lastPeriod[smith];
     };
 
     if (beatsPerSample > 0.0)
     {
-        double r = rateBeats (patch.rings[smith].takt);
-        if (held[25])
-            r *= 0.5;
-        const double G = patch.ettan >= 1 ? 4.0 * patch.ettan : 16.0;
-        const double periodEnd = ((double) lastPeriod[smith] + 1.0 - 1e-9) * G;
-        const double stepEnd = (patch.ettan >= 1 ? (double) lastPeriod[smith] * G : 0.0)
-                               + ((double) lastStep[smith] + 1.0 - 1e-6) * r;
-        const double at = std::ceil ((std::min (periodEnd, stepEnd) - beat) / beatsPerSample);
+        const double end = rings::clockEnd ((long) lastStep[smith], (long) lastPeriod[smith], r, patch.ettan);
+        const double at = std::ceil ((end - beat) / beatsPerSample);
         if (at >= (double) numSamples)
         {
             if (unchanged (numSamples - 1))
@@ -464,7 +429,7 @@ int Engine::chooseVoice (int smith) const
 {
     const int first = voicesPerSmith * smith;
     for (int v = first; v < first + voicesPerSmith; ++v)
-        if (! voices[v].active)
+        if (! voices[v].active())
             return v;
 
     // All busy: steal the quietest, older strikes counting slightly less.
@@ -472,8 +437,8 @@ int Engine::chooseVoice (int smith) const
     float bestScore = 1e9f;
     for (int v = first; v < first + voicesPerSmith; ++v)
     {
-        const auto age = (std::uint64_t) (strikeCounter - voices[v].stamp);
-        const float score = voices[v].level + 1e-7f * (float) age;
+        const auto age = (std::uint64_t) (strikeCounter - voices[v].stamp());
+        const float score = voices[v].level() + 1e-7f * (float) age;
         if (score < bestScore)
         {
             bestScore = score;

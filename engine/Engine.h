@@ -3,6 +3,7 @@
 #include "DubEcho.h"
 #include "Hearth.h"
 #include "Kernels.h"
+#include "Limiter.h"
 #include "Patch.h"
 #include "Room.h"
 #include "Sparks.h"
@@ -19,10 +20,21 @@
 // it consumes due MIDI, smooths glow and volume, runs the four ring clocks,
 // fires queued re-strikes, renders the 32 voices and runs the effect chain.
 // Samples on which none of the first four can do anything are rendered in
-// runs (see Kernels.h), in that same order for every sample.
+// runs (see Render.h), in that same order for every sample.
 
 namespace sm
 {
+
+// The MIDI notes that play the forge rather than a note: four gestures held
+// down, and the keyboard from keyboardFrom up.
+namespace gesture
+{
+constexpr int quench = 24;   // only hits just after a bar line sound
+constexpr int storm = 25;    // every step half as long
+constexpr int hearth = 26;   // glow to full (from the next block)
+constexpr int harden = 27;   // every ringing voice dipped at once
+} // namespace gesture
+constexpr int keyboardFrom = 36;
 
 // One queued bounce or chain strike.
 struct PendingHit
@@ -114,12 +126,7 @@ private:
     void handleMidi (const MidiEv& ev, const SeqPatch& patch);
     void retranspose (int grund);
     void playKey (const MidiEv& ev, const SeqPatch& patch);
-    struct StepPos
-    {
-        std::int64_t step, period;
-        double x;   // the beat position in steps since the period began
-    };
-    StepPos stepAt (int smith, const SeqPatch& patch, double b) const;
+    double stepBeats (int smith, const SeqPatch& patch) const;
     void runRing (int smith, const SeqPatch& patch, double b, double beatsPerSample);
     int nextStepChange (int smith, const SeqPatch& patch, double beat, double beatsPerSample, int from, int numSamples) const;
     void renderRun (const SeqPatch& patch, int n, float* outL, float* outR, int echoDelay);
@@ -152,6 +159,7 @@ private:
     Hearth hearth;
     DubEcho echo;
     Room room;
+    Limiter limiter;
     std::vector<float> lineMemory;   // both echo lines, then the four room lines
 
     float glow = 0.5f;

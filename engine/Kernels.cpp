@@ -1,9 +1,16 @@
+// The baseline path (SSE2, exactly the per-sample arithmetic), and the
+// choice of path by what the CPU has.
 #include "Kernels.h"
+
+#include "Lanes.h"
+#include "Render.h"
 
 #include <initializer_list>
 
 namespace sm
 {
+
+const Kernels baselineKernels = kernelsOf<Narrow> ("baseline (SSE2)");
 
 bool cpuSupports (CpuPath path)
 {

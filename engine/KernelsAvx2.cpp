@@ -1,8 +1,8 @@
 // The AVX2 + FMA path (compiled with -mavx2 -mfma, chosen at prepare).
-#include "VectorEffects.h"
-#include "VectorVoice.h"
+#include "LanesWide.h"
+#include "Render.h"
 
 namespace sm
 {
-const Kernels avx2Kernels = { "AVX2 + FMA", true, clearMix, finishMix, excite, modeGains, modeCoefficients, modes, effects };
+const Kernels avx2Kernels = kernelsOf<Wide> ("AVX2 + FMA");
 } // namespace sm

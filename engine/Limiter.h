@@ -1,20 +1,48 @@
 #pragma once
 
-#include <cmath>
+#include "Lanes.h"
 
-// The soft limiter at the output: untouched up to 0.9, then a tanh knee that
-// never reaches beyond 1.0.
+// The output stage: the smoothed volume, then a soft limiter, untouched up
+// to 0.9 and a tanh knee above that never reaches beyond 1.0.
 
 namespace sm
 {
 
-inline float limit (float x)
+class Limiter
 {
-    const float a = std::fabs (x);
-    if (! (a > 0.9f))
-        return x;
-    const float y = 0.9f + 0.1f * std::tanh (4.0f * (a - 0.9f));
-    return x < 0.0f ? -y : y;
+public:
+    void prepare() {}
+    void reset() {}
+
+    // outL, outR = limit (L volume), limit (R volume) for samples [0, n).
+    template <class L>
+    void process (const float* left, const float* right, const float* volume, float* outL, float* outR, int n) const;
+
+    // One sample.
+    static float limit (float x);
+
+    template <class L>
+    static typename L::V limit (typename L::V x)
+    {
+        typedef typename L::V V;
+        const V a = L::abs (x);
+        const auto over = a > 0.9f;
+        if (! L::any (over))
+            return x;
+        const V y = 0.9f + 0.1f * L::tanh (4.0f * (a - 0.9f));
+        return L::select (over, L::select (x < 0.0f, -y, y), x);
+    }
+};
+
+template <class L>
+void Limiter::process (const float* left, const float* right, const float* volume, float* outL, float* outR, int n) const
+{
+    for (int j = 0; j < n; j += L::width)
+    {
+        const typename L::V v = L::load (volume + j);
+        L::storeSome (outL + j, limit<L> (L::load (left + j) * v), n - j);
+        L::storeSome (outR + j, limit<L> (L::load (right + j) * v), n - j);
+    }
 }
 
 } // namespace sm

@@ -137,7 +137,7 @@ StepInfo info (int smith, long step, long period, const SeqPatch& patch)
     return out;
 }
 
-std::pair<long, long> stepClock (double beat, double beatsPerStep, int ettanBars)
+ClockPos clockAt (double beat, double beatsPerStep, int ettanBars)
 {
     double local = beat;
     long period;
@@ -151,8 +151,24 @@ std::pair<long, long> stepClock (double beat, double beatsPerStep, int ettanBars
     {
         period = static_cast<long> (std::floor (beat * 0.0625 + 1e-9));
     }
-    const long step = static_cast<long> (std::floor (local / beatsPerStep + 1e-6));
-    return { step, period };
+    const double x = local / beatsPerStep;
+    const long step = static_cast<long> (std::floor (x + 1e-6));
+    return { step, period, x - static_cast<double> (step) };
+}
+
+std::pair<long, long> stepClock (double beat, double beatsPerStep, int ettanBars)
+{
+    const ClockPos c = clockAt (beat, beatsPerStep, ettanBars);
+    return { c.step, c.period };
+}
+
+double clockEnd (long step, long period, double beatsPerStep, int ettanBars)
+{
+    const double G = ettanBars >= 1 ? 4.0 * ettanBars : 16.0;
+    const double periodEnd = (static_cast<double> (period) + 1.0 - 1e-9) * G;
+    const double stepEnd = (ettanBars >= 1 ? static_cast<double> (period) * G : 0.0)
+                         + (static_cast<double> (step) + 1.0 - 1e-6) * beatsPerStep;
+    return std::min (periodEnd, stepEnd);
 }
 
 int scaleNote (int degree, int scaleIndex)

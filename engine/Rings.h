@@ -42,8 +42,25 @@ int degree (int smith, int loopPos, long period, const SeqPatch& patch);
 
 StepInfo info (int smith, long step, long period, const SeqPatch& patch);
 
-// (step, period) of a beat position: the shared clock of engine, view and export.
+// The shared clock of engine, view and export: at a beat position, the ring
+// step and the period (which the ettan bar count restarts the rings on, or
+// every 16 beats without it), and how far the beat is into the step, in
+// steps. A step begins once the beat is within 1e-6 of a step of it, a
+// period within 1e-9 of a beat.
+struct ClockPos
+{
+    long step = 0, period = 0;
+    double inStep = 0.0;
+};
+ClockPos clockAt (double beat, double beatsPerStep, int ettanBars);
+
+// (step, period) of clockAt.
 std::pair<long, long> stepClock (double beat, double beatsPerStep, int ettanBars);
+
+// The beat from which the clock stands past (step, period): where the step
+// or the period ends, whichever comes first, by the same rounding (a beat's
+// own rounding may still put the change a sample either side).
+double clockEnd (long step, long period, double beatsPerStep, int ettanBars);
 
 // MIDI note of a step before any keyboard transposition.
 int hitNote (int smith, const StepInfo& info, const SeqPatch& patch);

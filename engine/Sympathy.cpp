@@ -1,7 +1,5 @@
 #include "Sympathy.h"
 
-#include "Simd.h"
-
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -11,11 +9,8 @@ namespace sm
 
 void Sympathy::reset()
 {
-    std::fill (std::begin (cosR), std::end (cosR), 0.0f);
-    std::fill (std::begin (sinR), std::end (sinR), 0.0f);
-    std::fill (std::begin (re), std::end (re), 0.0f);
-    std::fill (std::begin (im), std::end (im), 0.0f);
-    std::fill (std::begin (inGain), std::end (inGain), 0.0f);
+    for (float* a : { cosines, sines, reals, imags, inputs })
+        std::fill (a, a + strings, 0.0f);
 }
 
 void Sympathy::retune (int group, float note, float klang)
@@ -32,28 +27,10 @@ void Sympathy::retune (int group, float note, float klang)
         const float r = std::exp (-6.9078f / (tk * sampleRate));
         const float w = 6.28318530717959f * f / sampleRate;
         const int i = 4 * group + k;
-        cosR[i] = r * std::cos (w);
-        sinR[i] = r * std::sin (w);
-        inGain[i] = (1.0f - r) * 14.0f / (float) (k + 1);
+        cosines[i] = r * std::cos (w);
+        sines[i] = r * std::sin (w);
+        inputs[i] = (1.0f - r) * 14.0f / (float) (k + 1);
     }
-}
-
-float Sympathy::process (float in)
-{
-    const f4 x = splat4 (in);
-    f4 sum {};
-    for (int i = 0; i < 16; i += 4)
-    {
-        const f4 c = load4 (cosR + i);
-        const f4 s = load4 (sinR + i);
-        const f4 r = load4 (re + i);
-        const f4 m = load4 (im + i);
-        const f4 y = c * m + s * r;
-        store4 (re + i, c * r - s * m + load4 (inGain + i) * x);
-        store4 (im + i, y);
-        sum += y;
-    }
-    return 0.8f * hsum4 (sum);
 }
 
 } // namespace sm

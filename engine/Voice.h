@@ -1,20 +1,20 @@
 #pragma once
 
+#include "Hammer.h"
 #include "Kernels.h"
+#include "ModeBank.h"
 #include "Patch.h"
+#include "Xorshift.h"
 
 #include <cstdint>
 
-// One struck piece of metal: up to 28 decaying complex resonators (modes)
-// driven by a short synthesized hammer signal. The modes are kept as
-// parallel arrays of 32 slots and updated four or eight at a time; unused
-// slots stay zero, so they add nothing.
+// One struck piece of metal: a bank of up to 28 modes driven by a hammer,
+// which may glide to a new note, be dipped in water (hardened: its modes die
+// fast and steam hisses) and falls idle once it has rung out.
 
 namespace sm
 {
 
-constexpr int maxModes = 28;
-constexpr int modeSlots = 32;
 constexpr int maxChord = 8;
 
 // Per-run working memory shared by all voices (they render one at a time).
@@ -44,93 +44,122 @@ struct VoiceStart
     std::int64_t stamp = 0;    // the engine's strike counter after this strike
 };
 
-struct Voice
+class Voice
 {
-    int owner = -1;
-    std::int64_t stamp = 0;
-    float sampleRate = 48000.0f;
-    int material = 0;
-    int hammer = 0;
-    float note = 60.0f;
-    float velocity = 1.0f;
+public:
+    void prepare (float rate);
+
+    // Idle, as before its first strike (the sample rate is kept).
+    void reset();
+
+    // Starts the voice for a ring strike or a keyboard note; the modes'
+    // gains and rotations come from the path's kernels.
+    void start (const VoiceStart& s, const SeqPatch& patch, const Kernels& kernels);
+
+    // Hardening gesture: dip the metal on the next rendered sample.
+    void harden();
+
+    // Renders samples [0, n) of a run into mix, through one path's lanes.
+    // Stops early when the voice falls idle.
+    template <class L>
+    void process (VoiceMix& mix, int n, VoiceScratch& scratch);
+
+    // The level as the wide paths keep it, after a change of path.
+    void levelToLanes();
+
+    bool active() const { return on; }
+    int owner() const { return smith; }
+    int material() const { return metal; }
+    std::int64_t stamp() const { return strikeStamp; }
+    float note() const { return struck; }
+    float velocity() const { return strength; }
+    std::uint32_t seed() const { return strikeSeed; }
+    float level() const { return loudness.level; }
+    int silentRun() const { return loudness.silentRun; }
+    float sampleRate() const { return rate; }
+    const ModeBank& modes() const { return bank; }
+    const Hammer& hammer() const { return blow; }
+    std::uint32_t generator() const { return rng.state; }
+    float freq() const { return frequency; }
+    float targetFreq() const { return target; }
+    float glideRate() const { return glide; }
+    int glideTick() const { return tick; }
+    int holdLeft() const { return holding; }
+    int dipIn() const { return dipCount; }
+    float damp() const { return damping; }
+    float hardening() const { return hardness; }
+    float hiss() const { return steam; }
+    float hissLow() const { return steamLow; }
+    float outGain() const { return gain; }
+    float pan() const { return position; }
+
+private:
+    void buildModes (float freq, const Kernels& kernels);
+    int prepareStretch (int first, int available, bool drawsInModeLoop, VoiceScratch& scratch, ModeRun& run);
+    float drawNoise();
+    void glideStep();
+    void dipStep();
+    void hissStep (float& left, float& right);
+    void stopIfSilent();
+
+    int smith = -1;
+    std::int64_t strikeStamp = 0;
+    float rate = 48000.0f;
+    int metal = 0;   // material
+    float struck = 60.0f;
+    float strength = 1.0f;
     float tone = 0.5f;
     float bright = 0.5f;
-    float hammerAmount = 0.5f;
     float rost = 0.0f;
-    float hardening = 0.0f;
-    float pan = 0.0f;
+    float hardness = 0.0f;
+    float position = 0.0f;   // pan
     float smithGain = 1.0f;
     float glideTime = 0.0f;
     float hold = 0.2f;
     int chord[maxChord] {};
     int chordSize = 0;
-    std::uint32_t seed = 1;
-    std::uint32_t rng = 0x12345678u;
-    bool active = false;
-    int modeCount = 0;
+    std::uint32_t strikeSeed = 1;
+    Xorshift rng;
+    bool on = false;
 
-    alignas (64) float ratio[modeSlots] {};
-    alignas (32) float radius[modeSlots] {};
-    alignas (32) float cosR[modeSlots] {};
-    alignas (32) float sinR[modeSlots] {};
-    alignas (32) float inGain[modeSlots] {};
-    alignas (32) float re[modeSlots] {};
-    alignas (32) float im[modeSlots] {};
-    alignas (32) float gainL[modeSlots] {};
-    alignas (32) float gainR[modeSlots] {};
-
-    float outGain = 1.0f;
-    float level = 0.0f;
-    alignas (64) float levelLanes[maxLanes] {};   // the vector paths' level x 1000, in parts per lane
-    float freq = 100.0f;
-    float targetFreq = 100.0f;
-    float glideRate = 0.0f;
-    int glideTick = 0;   // kept in 0..31: only its multiples of 32 matter
-    int excPos = 0;
-    int excLen = 1;
-    int holdLeft = 0;
-    int silentRun = 0;
-    int dipIn = -1;
-    float noiseBellows = 0.0f;
-    float noiseSpark = 0.0f;
-    float damp = 1.0f;
-    float hiss = 0.0f;
-    float hissLow = 0.0f;
-
-    // Back to the idle template, keeping the sample rate.
-    void makeIdle();
-
-    // Starts the voice for a ring strike or a keyboard note.
-    void start (const VoiceStart& s, const SeqPatch& patch, const Kernels& kernels = baselineKernels);
-
-    // Rebuilds every mode for the struck frequency freq in Hz.
-    void buildModes (float freq, const Kernels& kernels = baselineKernels);
-
-    // Hardening gesture: dip the metal on the next rendered sample.
-    void harden();
-
-    // Renders one sample of an active voice and adds it to L and R.
-    void render (float& L, float& R);
-
-    // Renders samples [0, n) of a run of an active voice into mix, exactly
-    // as n calls of render would, through one path's kernels. Stops early
-    // when the voice falls idle.
-    void renderRun (VoiceMix& mix, int n, const Kernels& kernels, VoiceScratch& scratch);
-
-    // Uniform value in [0, 1) from the voice's xorshift generator.
-    float uniform();
-
-    // cosR and sinR of every mode for the frequency freq, one at a time.
-    void updateCoefficients();
-
-private:
-    float excitation();
-    void glideStep();
-    void dipStep();
-    void hissStep (float& left, float& right);
-    float exciteNoise();
-    void fillNoise (float* noise, int n);
-    int prepareStretch (int first, int available, bool drawsNoise, VoiceScratch& scratch, ModeRun& run);
+    ModeBank bank;
+    Hammer blow;
+    ModeLevel loudness;
+    float gain = 1.0f;   // the voice's output gain
+    float frequency = 100.0f;
+    float target = 100.0f;
+    float glide = 0.0f;   // per-sample glide coefficient, 0 = not gliding
+    int tick = 0;         // kept in 0..31: only its multiples of 32 matter
+    int holding = 0;      // samples before the voice may fall idle
+    int dipCount = -1;
+    float damping = 1.0f;
+    float steam = 0.0f;
+    float steamLow = 0.0f;
 };
+
+template <class L>
+void Voice::process (VoiceMix& mix, int n, VoiceScratch& scratch)
+{
+    for (int i = 0; i < n && on;)
+    {
+        const int pos = blow.position();
+        ModeRun run;
+        const int len = prepareStretch (i, n - i, L::drawsInModeLoop, scratch, run);
+        if (run.x != nullptr)
+            blow.template excite<L> ({ len, pos, run.drawFrom, scratch.noise, scratch.x, scratch.shape, scratch.noiseGain });
+        bank.template render<L> (run, mix, loudness,
+                                 [this] (auto&& f)
+                                 {
+                                     blow.template withNoise<true> (rng,
+                                                                    [&] (auto noise)
+                                                                    {
+                                                                        f (noise);
+                                                                        noise.store (blow, rng);
+                                                                    });
+                                 });
+        stopIfSilent();
+        i += len;
+    }
+}
 
 } // namespace sm

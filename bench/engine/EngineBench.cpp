@@ -119,10 +119,10 @@ struct Load
     void sample (const Engine& e)
     {
         for (int v = 0; v < Engine::numVoices; ++v)
-            if (e.voice (v).active)
+            if (e.voice (v).active())
             {
                 voices += 1.0;
-                modes += e.voice (v).modeCount;
+                modes += e.voice (v).modes().count();
             }
         ++samples;
     }

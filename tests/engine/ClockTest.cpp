@@ -156,10 +156,10 @@ TEST (EngineClock, EventsAreTakenOnTheirSampleAndNeverBeyondTheBlock)
     const int held = (int) (0.25f * 48000.0f);
     for (int v : { 24, 25 })
     {
-        EXPECT_TRUE (e->voice (v).active);
-        EXPECT_EQ (e->voice (v).holdLeft, held - 4) << "voice " << v << " started on sample 0";
+        EXPECT_TRUE (e->voice (v).active());
+        EXPECT_EQ (e->voice (v).holdLeft(), held - 4) << "voice " << v << " started on sample 0";
     }
-    EXPECT_FALSE (e->voice (26).active);
+    EXPECT_FALSE (e->voice (26).active());
     EXPECT_FALSE (e->isHeld (67));
 }
 

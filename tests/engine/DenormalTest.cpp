@@ -39,7 +39,7 @@ TEST (Denormals, ProcessFlushesThemAndRestoresTheCallersControlWord)
         int denormal = 0;
         const Sympathy& strings = e->sympathyBank();
         for (int i = 0; i < 16; ++i)
-            for (float v : { strings.re[i], strings.im[i] })
+            for (float v : { strings.re (i), strings.im (i) })
                 denormal += std::fpclassify (v) == FP_SUBNORMAL;
         EXPECT_EQ (denormal, 0) << cpuPathName ((CpuPath) path);
     }

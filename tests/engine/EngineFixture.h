@@ -2,7 +2,9 @@
 
 #include "Engine.h"
 #include "Kernels.h"
+#include "Lanes.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -73,6 +75,71 @@ inline std::vector<float> render (Engine& e, const SeqPatch& p, int n, bool play
     std::vector<float> l ((size_t) n), r ((size_t) n);
     e.process (p, bpm, beat, playing, l.data(), r.data(), n, events.data(), (int) events.size());
     return l;
+}
+
+// A voice alone through the baseline path (the engine tests compile like
+// the baseline, so they may run its lanes), in runs of at most maxRun.
+struct VoiceRig
+{
+    std::unique_ptr<VoiceMix> mix = std::make_unique<VoiceMix>();
+    std::unique_ptr<VoiceScratch> scratch = std::make_unique<VoiceScratch>();
+
+    // Renders n samples of v (silence once it falls idle) into left and right.
+    void render (Voice& v, int n, float* left, float* right)
+    {
+        for (int at = 0; at < n;)
+        {
+            const int m = std::min (maxRun, n - at);
+            std::fill (mix->L, mix->L + m, 0.0f);
+            std::fill (mix->R, mix->R + m, 0.0f);
+            if (v.active())
+                v.process<Narrow> (*mix, m, *scratch);
+            std::copy (mix->L, mix->L + m, left + at);
+            std::copy (mix->R, mix->R + m, right + at);
+            at += m;
+        }
+    }
+
+    std::vector<float> render (Voice& v, int n)
+    {
+        std::vector<float> l ((size_t) n), r ((size_t) n);
+        render (v, n, l.data(), r.data());
+        return l;
+    }
+};
+
+// A voice of smith 0 as a ring strike (rust 0.2, an ACKORD chord of four
+// notes) through a path's kernels, optionally re-struck while ringing by a
+// gliding smith.
+inline Voice struckVoice (int mat, int ham, float note, float hardning, float glid, float ljus = 0.5f,
+                          const Kernels& kernels = baselineKernels)
+{
+    SeqPatch p = quietPatch();
+    p.rings[0].mat = mat;
+    p.rings[0].ham = ham;
+    p.rings[0].glid = glid;
+    p.rings[0].klang = 0.3f;
+    p.rings[0].ljus = ljus;
+    p.hardning = hardning;
+    p.rost = 0.2f;
+    static const int chordNotes[] = { 0, 4, 7, 11 };
+    VoiceStart s;
+    s.note = note;
+    s.velocity = 0.9f;
+    s.stepSamples = 3000.0f;
+    s.chord = chordNotes;
+    s.chordSize = 4;
+    s.key = 1234;
+    Voice v;
+    v.prepare (48000.0f);
+    v.start (s, p, kernels);
+    if (glid > 0.0f)
+    {
+        s.glide = true;
+        s.note = note + 5.0f;
+        v.start (s, p, kernels);
+    }
+    return v;
 }
 
 // The vector paths this CPU runs.

@@ -71,8 +71,8 @@ TEST (EngineKeyboard, OtherModesKeepTheTransposition)
         EXPECT_EQ (e->transposition(), 0);
         EXPECT_EQ (chordOf (*e), (std::vector<int> { 0, 3 }));
     }
-    EXPECT_TRUE (e->voice (24).active) << "SPELA played the key";
-    EXPECT_FALSE (e->voice (25).active) << "AV plays nothing";
+    EXPECT_TRUE (e->voice (24).active()) << "SPELA played the key";
+    EXPECT_FALSE (e->voice (25).active()) << "AV plays nothing";
 }
 
 TEST (EngineKeyboard, SpelaRotatesEightVoicesWithAFloorOnVelocity)
@@ -90,22 +90,22 @@ TEST (EngineKeyboard, SpelaRotatesEightVoicesWithAFloorOnVelocity)
         notes.push_back (noteOn (60 + i, 0, i == 8 ? 0.1f : 0.9f));
     render (*e, p, 1, false, 0.0, 120.0, notes);
 
-    EXPECT_EQ (e->voice (24).note, 68.0f) << "the ninth note takes voice 24 again";
-    EXPECT_EQ (e->voice (24).velocity, 0.3f);
+    EXPECT_EQ (e->voice (24).note(), 68.0f) << "the ninth note takes voice 24 again";
+    EXPECT_EQ (e->voice (24).velocity(), 0.3f);
     for (int v = 25; v < 32; ++v)
     {
-        EXPECT_EQ (e->voice (v).note, (float) (60 + v - 24));
-        EXPECT_EQ (e->voice (v).owner, 2);
-        EXPECT_EQ (e->voice (v).material, 3);
-        EXPECT_FLOAT_EQ (e->voice (v).velocity, 0.9f);
+        EXPECT_EQ (e->voice (v).note(), (float) (60 + v - 24));
+        EXPECT_EQ (e->voice (v).owner(), 2);
+        EXPECT_EQ (e->voice (v).material(), 3);
+        EXPECT_FLOAT_EQ (e->voice (v).velocity(), 0.9f);
     }
     for (int v = 0; v < 24; ++v)
-        EXPECT_FALSE (e->voice (v).active);
+        EXPECT_FALSE (e->voice (v).active());
     EXPECT_FLOAT_EQ (e->meter[2].load(), 0.85f);
     // No ring strike: no counter, sparks, sub, bounce or chain.
     EXPECT_EQ (e->hitCount[2].load(), 0);
-    EXPECT_EQ (e->sparkPool().activeCount, 0);
-    EXPECT_EQ (e->subBass().env, 0.0f);
+    EXPECT_EQ (e->sparkPool().activeCount(), 0);
+    EXPECT_EQ (e->subBass().env(), 0.0f);
     EXPECT_EQ (e->pendingSize(), 0);
 }
 
@@ -117,21 +117,21 @@ TEST (EngineKeyboard, HardeningGestureDipsOnlyRingingVoices)
     render (*e, p, 1, false, 0.0, 120.0, { noteOn (27) });   // nothing rings: nothing changes
     for (int v = 0; v < Engine::numVoices; ++v)
     {
-        EXPECT_FALSE (e->voice (v).active);
-        EXPECT_EQ (e->voice (v).hardening, 0.0f);
-        EXPECT_EQ (e->voice (v).dipIn, -1);
+        EXPECT_FALSE (e->voice (v).active());
+        EXPECT_EQ (e->voice (v).hardening(), 0.0f);
+        EXPECT_EQ (e->voice (v).dipIn(), -1);
     }
 
     p.hardning = 0.3f;
     e->hitRing (0, 60.0f, 1.0f, 0, p, 6000.0f, false);
-    ASSERT_GT (e->voice (0).dipIn, 0);
+    ASSERT_GT (e->voice (0).dipIn(), 0);
     render (*e, p, 1, false, 0.0, 120.0, { noteOff (27), noteOn (27) });
 
     const Voice& v = e->voice (0);
-    EXPECT_EQ (v.dipIn, -1) << "dipped on the very sample of the note";
-    EXPECT_EQ (v.hardening, 0.85f);
-    EXPECT_LT (v.damp, 1.0f);
-    EXPECT_NEAR (v.hiss, 0.85f * 0.5f * 0.99985f, 1e-6f);
-    EXPECT_EQ (e->voice (1).hardening, 0.0f);
-    EXPECT_EQ (e->voice (1).damp, 1.0f);
+    EXPECT_EQ (v.dipIn(), -1) << "dipped on the very sample of the note";
+    EXPECT_EQ (v.hardening(), 0.85f);
+    EXPECT_LT (v.damp(), 1.0f);
+    EXPECT_NEAR (v.hiss(), 0.85f * 0.5f * 0.99985f, 1e-6f);
+    EXPECT_EQ (e->voice (1).hardening(), 0.0f);
+    EXPECT_EQ (e->voice (1).damp(), 1.0f);
 }

@@ -1,11 +1,10 @@
-#include "EngineFixture.h"
 #include "Materials.h"
+#include "Scenes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 using namespace sm;
 using namespace sm::test;
@@ -61,109 +60,22 @@ TEST (EngineRender, SteelStrikeRingsAtItsModeFrequencies)
     EXPECT_LT (gaps, 1e-9 * loudest);
 }
 
-namespace
-{
-SeqPatch randomPatch (std::mt19937& g)
-{
-    auto pick = [&] (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (g); };
-    // Extremes come up often: a fifth of the values are 0 and a fifth 1.
-    auto unit = [&]
-    {
-        const int k = pick (0, 9);
-        return k < 2 ? 0.0f : k < 4 ? 1.0f : std::uniform_real_distribution<float> (0.0f, 1.0f) (g);
-    };
-    SeqPatch p;
-    for (auto& r : p.rings)
-    {
-        r.on = pick (0, 4) != 0;
-        r.steg = pick (1, 16);
-        r.slag = pick (0, r.steg);
-        r.vrid = pick (0, 15);
-        r.takt = pick (0, 3);
-        r.mat = pick (0, 5);
-        r.ham = pick (0, 3);
-        r.toner = pick (1, 16);
-        r.omf = pick (1, 14);
-        r.okt = pick (-2, 2);
-        r.lag = pick (0, 2);
-        r.klang = unit();
-        r.ljus = unit();
-        r.studs = unit();
-        r.kedja = unit();
-        r.glid = unit();
-        r.pan = unit() * 2.0f - 1.0f;
-        r.niva = unit();
-    }
-    static constexpr int bars[] = { 0, 1, 2, 4, 8 };
-    p.skala = pick (0, 8);
-    p.grund = pick (0, 11);
-    p.ackord = pick (0, 7);
-    p.ettan = bars[pick (0, 4)];
-    p.keys = pick (0, 2);
-    p.spel = pick (0, 3);
-    p.seed = pick (0, 9999);
-    p.dejavu = unit();
-    p.kaos = unit();
-    p.harda = pick (0, 3) == 0;
-    p.sympati = unit();
-    p.gnistor = unit();
-    p.hardning = unit();
-    p.rost = unit();
-    p.sub = unit();
-    p.hammare = unit();
-    p.glod = unit();
-    p.eko = unit();
-    p.rum = unit();
-    p.ekotid = pick (0, 4);
-    p.gain = std::pow (10.0f, (unit() * 36.0f - 30.0f) * 0.05f);   // -30..+6 dB
-    return p;
-}
-} // namespace
-
 // Random patches, MIDI and transport at three rates and block sizes 1..4096:
 // the output stays inside +-1 and finite.
 TEST (EngineRender, OutputStaysBoundedAndFinite)
 {
-    std::mt19937 g (2026);
-    auto pick = [&] (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (g); };
-    std::vector<float> l (4096), r (4096);
-    std::vector<MidiEv> events;
-
     for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
+        const Script scene = randomScene (rate, 7u, 6.0);
         auto e = makeEngine (rate);
-        SeqPatch patch = randomPatch (g);
-        double bpm = 128.0, beat = 0.0;
-        bool playing = true;
-        long rendered = 0, bad = 0;
-        while (rendered < (long) (6 * rate))
+        long bad = 0;
+        std::vector<float> l (4096), r (4096);
+        for (const auto& b : scene.blocks)
         {
-            const int k = pick (0, 9);
-            const int n = k == 0 ? 1 : k == 1 ? 4096 : pick (1, k < 5 ? 64 : 4096);
-            if (pick (0, 7) == 0)
-                patch = randomPatch (g);
-            if (pick (0, 19) == 0)
-                playing = ! playing;
-            if (pick (0, 19) == 0)
-                beat = pick (-8, 2000) + pick (0, 999) / 1000.0;   // a jump or a loop
-            if (pick (0, 19) == 0)
-                bpm = pick (20, 400);
-
-            events.clear();
-            for (int i = pick (0, 6); i > 0; --i)
-            {
-                const int kind = pick (0, 5);
-                const int note = kind == 0 ? pick (24, 27) : kind == 1 ? pick (-5, 140) : pick (36, 96);
-                events.push_back ({ pick (-2, n + 2), note, pick (0, 127) / 127.0f, pick (0, 2) != 0 });
-            }
-            std::sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.sample < b.sample; });
-
-            e->process (patch, bpm, beat, playing, l.data(), r.data(), n, events.data(), (int) events.size());
-            for (int i = 0; i < n; ++i)
+            e->process (b.patch, b.bpm, b.beat, b.playing, l.data(), r.data(), b.n, b.events.data(), (int) b.events.size());
+            for (int i = 0; i < b.n; ++i)
                 if (! (std::fabs (l[(size_t) i]) <= 1.0f) || ! (std::fabs (r[(size_t) i]) <= 1.0f))
                     ++bad;
-            beat += playing ? n * bpm / 60.0 / rate : 0.0;
-            rendered += n;
         }
         EXPECT_EQ (bad, 0) << "at " << rate << " Hz";
         EXPECT_GT (e->strikes(), 100) << "the forge was playing";

@@ -1,11 +1,5 @@
-#include "DubEcho.h"
 #include "EngineFixture.h"
-#include "Hearth.h"
-#include "Kernels.h"
-#include "Room.h"
-#include "Sparks.h"
-#include "SubBass.h"
-#include "Sympathy.h"
+#include "Render.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +14,15 @@
 using namespace sm;
 using sm::test::vectorPaths;
 
-// The spark stage alone through a path's effect kernel, fed as the engine
-// feeds it before each run: the voices silent, the strings, sub, hearth and
-// room off, and the echo either off or on with a delay of 20 samples, which
-// makes the vector paths run the chain in stretches shorter than a run.
-// Strikes between runs keep the pool full and many sparks sounding at once.
+// The spark stage alone through a path's run: one voice without modes
+// (silent, but its mode loop runs, and on the vector paths makes the sparks'
+// draws ahead while it is active), the strings, sub, hearth and room off, and
+// the echo either off or on with a delay of 20 samples, which cuts the chain
+// into stretches shorter than a run. Strikes between runs keep the pool full
+// and many sparks sounding at once.
 
 namespace
 {
-std::int32_t draw (std::uint32_t& x)
-{
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return (std::int32_t) (x & 0xffffffu);
-}
-
 struct Take
 {
     std::vector<float> out;         // left and right, sample by sample
@@ -45,8 +32,10 @@ struct Take
 struct Scene
 {
     float eko = 0.0f;
-    // Draws the mode kernels make ahead of each run: all, none, or a random
-    // share of them (the spark stage makes the rest).
+    // Draws the mode loops make ahead of each run: all (the voice is struck
+    // again at every strike and rings all the time), none (it is never
+    // struck), or some (struck now and then, it falls idle in between, some
+    // runs in the middle); the spark stage makes the rest.
     enum Ahead { all, none, some } ahead = all;
     std::vector<int> runs;      // run lengths
     std::vector<bool> strikes;  // a strike before the run
@@ -75,10 +64,13 @@ struct Scene
 
     std::string poolOf (const Sparks& p) const
     {
-        std::string s = std::to_string (p.rng) + " " + std::to_string (p.activeCount) + " " + std::to_string (p.activeSlots);
-        for (const auto& q : p.pings)
+        std::string s = std::to_string (p.generator()) + " " + std::to_string (p.activeCount());
+        for (int k = 0; k < Sparks::capacity; ++k)
+        {
+            const auto& q = p.ping (k);
             s += " " + std::to_string (q.active) + "/" + std::to_string (q.delay) + "/" + std::to_string (q.pos) + "/"
                + std::to_string (q.length);
+        }
         return s;
     }
 
@@ -90,15 +82,23 @@ struct Scene
         SubBass sub;
         Hearth hearth;
         Room room;
+        Limiter limiter;
         Sparks sparks;
         sparks.prepare (48000.0f);
         DubEcho echo;
         std::vector<float> lines (2 * 256 + 8);   // eight more, as the engine's, for the vector reads
         echo.prepare (lines.data(), lines.data() + 256, 256);
+        Voice voice;
+        voice.prepare (48000.0f);
+        VoiceStart silent;   // a key far above the audible range: no modes
+        silent.note = 150.0f;
+        silent.keyboard = true;
         auto mix = std::make_unique<VoiceMix>();
+        auto scratch = std::make_unique<VoiceScratch>();
         std::vector<float> glow (maxRun + 8, 0.0f), volume (maxRun + 8, 1.0f), l (maxRun), r (maxRun);
-        std::mt19937 rng (7), share (8);
+        std::mt19937 rng (7);
         Take take;
+        int struck = 0;
         for (size_t q = 0; q < runs.size(); ++q)
         {
             const int n = runs[q];
@@ -107,21 +107,13 @@ struct Scene
                 const int hammer = (int) (rng() % 4);
                 sparks.spawn (0.5f + 0.5f * (float) (rng() % 100) / 100.0f, 0.8f, hammer == 1 ? 2 : hammer, 1.0f,
                               (float) (rng() % 100) / 50.0f - 1.0f, (std::uint32_t) rng());
+                if (ahead == all || (ahead == some && struck % 60 == 0))
+                    voice.start (silent, test::quietPatch(), baselineKernels);
+                ++struck;
             }
-            const Kernels& k = kernelsFor (pathOf (q));
-            std::memset (mix->L, 0, sizeof mix->L);
-            std::memset (mix->R, 0, sizeof mix->R);
-            mix->sparkRng = sparks.rng;
-            mix->sparkDrawsMade = 0;
-            mix->sparkDrawsWanted = k.drawsAhead ? sparks.planRun (n, mix->sparkRun) : 0;
-            const int made = ahead == all ? mix->sparkDrawsWanted
-                           : ahead == none ? 0
-                                           : (int) (share() % (unsigned) (mix->sparkDrawsWanted + 1));
-            for (; mix->sparkDrawsMade < made; ++mix->sparkDrawsMade)
-                mix->sparkDraws[mix->sparkDrawsMade] = draw (mix->sparkRng);
-            k.effects ({ strings, 0.0f, sub, 0.0f, sparks, hearth, glow.data(), echo, eko, 20, room, 0.0f,
-                         volume.data(), l.data(), r.data() },
-                       *mix, n);
+            const RunParts parts { &voice, 1, *mix, *scratch, strings, 0.0f, sub, 0.0f, sparks, hearth, glow.data(),
+                                   echo, eko, 20, room, 0.0f, limiter, volume.data(), l.data(), r.data() };
+            kernelsFor (pathOf (q)).render (parts, n);
             for (int i = 0; i < n; ++i)
             {
                 take.out.push_back (l[(size_t) i]);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace sm;
@@ -15,14 +16,14 @@ namespace
 Voice struck (const SeqPatch& p, float note, float sampleRate = 48000.0f, const std::vector<int>& chord = {})
 {
     Voice v;
-    v.sampleRate = sampleRate;
+    v.prepare (sampleRate);
     VoiceStart s;
     s.note = note;
     s.keyboard = true;
     s.chord = chord.data();
     s.chordSize = (int) chord.size();
     s.stamp = 1;
-    v.start (s, p);
+    v.start (s, p, baselineKernels);
     return v;
 }
 
@@ -37,8 +38,8 @@ SeqPatch withMaterial (int mat, int ham = 0)
 float maxRatio (const Voice& v)
 {
     float m = 0.0f;
-    for (int i = 0; i < v.modeCount; ++i)
-        m = std::max (m, v.ratio[i]);
+    for (int i = 0; i < v.modes().count(); ++i)
+        m = std::max (m, v.modes().ratio (i));
     return m;
 }
 } // namespace
@@ -62,26 +63,28 @@ TEST (Voice, ModeCountsFollowTheAudibleRange)
     for (const auto& c : cases)
     {
         const Voice v = struck (withMaterial (c.mat), c.note, c.rate, c.chord);
-        EXPECT_EQ (v.modeCount, c.modes) << "material " << c.mat << " note " << c.note;
+        const ModeBank& b = v.modes();
+        EXPECT_EQ (b.count(), c.modes) << "material " << c.mat << " note " << c.note;
         if (c.topRatio > 0.0f)
         {
             EXPECT_NEAR (maxRatio (v), c.topRatio, 1e-3f) << "material " << c.mat << " note " << c.note;
         }
-        for (int m = v.modeCount; m < maxModes; ++m)
-            ASSERT_TRUE (v.cosR[m] == 0.0f && v.sinR[m] == 0.0f && v.inGain[m] == 0.0f) << "unused slots stay silent";
+        for (int m = b.count(); m < modeSlots; ++m)
+            ASSERT_TRUE (b.cosR (m) == 0.0f && b.sinR (m) == 0.0f && b.inGain (m) == 0.0f) << "unused slots stay silent";
     }
 }
 
 TEST (Voice, SteelAt440HasTheTableFrequencies)
 {
     const Voice v = struck (withMaterial (0), 69.0f);
-    ASSERT_EQ (v.modeCount, 12);
+    const ModeBank& b = v.modes();
+    ASSERT_EQ (b.count(), 12);
     const auto& rows = materialModes (0);
     for (int m = 0; m < 12; ++m)
     {
-        const float w = std::atan2 (v.sinR[m], v.cosR[m]);
+        const float w = std::atan2 (b.sinR (m), b.cosR (m));
         EXPECT_NEAR (w * 48000.0f / 6.2831853f, 440.0f * rows[(size_t) m].ratio, 0.05f);
-        EXPECT_LT (std::hypot (v.cosR[m], v.sinR[m]), 1.0f);
+        EXPECT_LT (std::hypot (b.cosR (m), b.sinR (m)), 1.0f);
     }
 }
 
@@ -125,14 +128,16 @@ TEST (Voice, RingTimesAndTrims)
 
     // Rust 1 shortens every mode's ring time by 55 %.
     SeqPatch p = withMaterial (0);
-    const Voice clean = struck (p, 60.0f);
+    const Voice cleanVoice = struck (p, 60.0f);
     p.rost = 1.0f;
-    const Voice rusty = struck (p, 60.0f);
-    ASSERT_EQ (clean.modeCount, rusty.modeCount);
-    for (int m = 0; m < clean.modeCount; ++m)
-        EXPECT_NEAR (std::log ((double) clean.radius[m]) / std::log ((double) rusty.radius[m]), 0.45, 2e-3);
-    EXPECT_NE (clean.ratio[1], rusty.ratio[1]) << "rust detunes the modes";
-    EXPECT_NEAR (rusty.ratio[1], 1.0f, 0.03f);
+    const Voice rustyVoice = struck (p, 60.0f);
+    const ModeBank& clean = cleanVoice.modes();
+    const ModeBank& rusty = rustyVoice.modes();
+    ASSERT_EQ (clean.count(), rusty.count());
+    for (int m = 0; m < clean.count(); ++m)
+        EXPECT_NEAR (std::log ((double) clean.radius (m)) / std::log ((double) rusty.radius (m)), 0.45, 2e-3);
+    EXPECT_NE (clean.ratio (1), rusty.ratio (1)) << "rust detunes the modes";
+    EXPECT_NEAR (rusty.ratio (1), 1.0f, 0.03f);
 }
 
 TEST (Voice, ExcitationLengthsByHammer)
@@ -141,8 +146,8 @@ TEST (Voice, ExcitationLengthsByHammer)
     for (auto [ham, len] : cases)
     {
         const Voice v = struck (withMaterial (0, ham), 60.0f);
-        EXPECT_EQ (v.excLen, len) << "hammer " << ham;
-        EXPECT_EQ (v.holdLeft, 12000);
+        EXPECT_EQ (v.hammer().length(), len) << "hammer " << ham;
+        EXPECT_EQ (v.holdLeft(), 12000);
     }
 }
 
@@ -151,42 +156,40 @@ TEST (Voice, DippedSixtyMillisecondsAfterAStrikeAtFullHardening)
     SeqPatch p = withMaterial (0);
     p.hardning = 1.0f;
     Voice v = struck (p, 60.0f);
-    float l = 0.0f, r = 0.0f;
-    for (int i = 0; i < 2880; ++i)
-        v.render (l, r);
-    EXPECT_EQ (v.damp, 1.0f);
-    v.render (l, r);   // sample 2880 = 60 ms
-    EXPECT_FLOAT_EQ (v.damp, std::exp (-1.0f / (0.03f * 48000.0f)));
-    EXPECT_FLOAT_EQ (v.hiss, 0.5f * 0.99985f);
-    EXPECT_EQ (v.dipIn, -1);
+    VoiceRig rig;
+    rig.render (v, 2880);
+    EXPECT_EQ (v.damp(), 1.0f);
+    rig.render (v, 1);   // sample 2880 = 60 ms
+    EXPECT_FLOAT_EQ (v.damp(), std::exp (-1.0f / (0.03f * 48000.0f)));
+    EXPECT_FLOAT_EQ (v.hiss(), 0.5f * 0.99985f);
+    EXPECT_EQ (v.dipIn(), -1);
 
     p.hardning = 0.0f;
-    EXPECT_EQ (struck (p, 60.0f).dipIn, -1) << "no hardening, no dip";
+    EXPECT_EQ (struck (p, 60.0f).dipIn(), -1) << "no hardening, no dip";
 }
 
 TEST (Voice, FallsIdleAfterItsHoldAndAQuietRun)
 {
     // Above the audible range: no modes, silence, idle after hold + 257 samples.
     Voice v = struck (withMaterial (0), 150.0f);
-    ASSERT_EQ (v.modeCount, 0);
-    float l = 0.0f, r = 0.0f;
-    for (int i = 0; i < 12255; ++i)
-        v.render (l, r);
-    EXPECT_TRUE (v.active);
-    v.render (l, r);
-    EXPECT_FALSE (v.active);
-    EXPECT_EQ (l, 0.0f);
+    ASSERT_EQ (v.modes().count(), 0);
+    VoiceRig rig;
+    const auto silence = rig.render (v, 12255);
+    EXPECT_TRUE (v.active());
+    rig.render (v, 1);
+    EXPECT_FALSE (v.active());
+    EXPECT_EQ (*std::max_element (silence.begin(), silence.end()), 0.0f);
 
     // A short steel strike rings out and falls idle within two seconds.
     SeqPatch p = withMaterial (0);
     p.rings[0].klang = 0.0f;
     Voice w = struck (p, 60.0f);
     int n = 0;
-    for (; w.active && n < 96000; ++n)
-        w.render (l, r);
-    EXPECT_FALSE (w.active);
+    for (; w.active() && n < 96000; ++n)
+        rig.render (w, 1);
+    EXPECT_FALSE (w.active());
     EXPECT_GT (n, 12256);
-    EXPECT_EQ (w.level, 0.0f);
+    EXPECT_EQ (w.level(), 0.0f);
 }
 
 TEST (Voice, ChoiceFillsIdleVoicesThenStealsTheQuietest)
@@ -202,14 +205,14 @@ TEST (Voice, ChoiceFillsIdleVoicesThenStealsTheQuietest)
     render (*e, p, 500);
     e->hitRing (1, 70.0f, 1.0f, 0, p, 6000.0f, false);
     EXPECT_EQ (e->lastVoiceOf (1), 8) << "the softly struck voice is the quietest";
-    EXPECT_EQ (e->voice (8).note, 70.0f);
+    EXPECT_EQ (e->voice (8).note(), 70.0f);
 
     // Equal levels: the age term decides, so the voice struck last is taken.
     auto f = makeEngine();
     for (int i = 0; i < 7; ++i)
         f->hitRing (1, 60.0f, 1.0f, 0, p, 6000.0f, false);
     EXPECT_EQ (f->lastVoiceOf (1), 11);
-    EXPECT_EQ (f->voice (11).stamp, 7);
+    EXPECT_EQ (f->voice (11).stamp(), 7);
 
     // Six identical loud strikes ring identically; at their level the age
     // term vanishes in rounding, and the tie goes to the lower index.
@@ -218,8 +221,8 @@ TEST (Voice, ChoiceFillsIdleVoicesThenStealsTheQuietest)
         t->hitRing (1, 48.0f, 1.0f, 0, p, 6000.0f, false);
     render (*t, p, 2000);
     for (int v = 7; v < 12; ++v)
-        ASSERT_EQ (t->voice (v).level, t->voice (6).level);
-    ASSERT_EQ (t->voice (6).level + 5e-7f, t->voice (6).level) << "a real tie";
+        ASSERT_EQ (t->voice (v).level(), t->voice (6).level());
+    ASSERT_EQ (t->voice (6).level() + 5e-7f, t->voice (6).level()) << "a real tie";
     t->hitRing (1, 60.0f, 1.0f, 0, p, 6000.0f, false);
     EXPECT_EQ (t->lastVoiceOf (1), 6);
 }
@@ -232,24 +235,24 @@ TEST (Voice, GlidingSmithKeepsOneVoiceAndSlides)
     p.rings[0].klang = 1.0f;
     e->hitRing (0, 60.0f, 1.0f, 0, p, 6000.0f, false);
     render (*e, p, 100);
-    const float re = e->voice (0).re[1];
+    const float re = e->voice (0).modes().re (1);
     e->hitRing (0, 67.0f, 1.0f, 0, p, 6000.0f, false);
 
     const Voice& v = e->voice (0);
     EXPECT_EQ (e->lastVoiceOf (0), 0);
-    EXPECT_FALSE (e->voice (1).active);
-    EXPECT_EQ (v.re[1], re) << "modes keep ringing";
-    EXPECT_NEAR (v.freq, 261.626f, 0.01f);
-    EXPECT_NEAR (v.targetFreq, 391.995f, 0.01f);
-    EXPECT_NEAR (v.glideRate, 1.0 - std::exp (-1.0 / 4800.0), 1e-7);
+    EXPECT_FALSE (e->voice (1).active());
+    EXPECT_EQ (v.modes().re (1), re) << "modes keep ringing";
+    EXPECT_NEAR (v.freq(), 261.626f, 0.01f);
+    EXPECT_NEAR (v.targetFreq(), 391.995f, 0.01f);
+    EXPECT_NEAR (v.glideRate(), 1.0 - std::exp (-1.0 / 4800.0), 1e-7);
 
     render (*e, p, 31);
-    const float before = v.freq;
+    const float before = v.freq();
     render (*e, p, 1);
-    EXPECT_GT (v.freq, before) << "the pitch moves every 32 samples";
+    EXPECT_GT (v.freq(), before) << "the pitch moves every 32 samples";
     render (*e, p, 60000);
-    EXPECT_EQ (v.glideRate, 0.0f);
-    EXPECT_NEAR (v.freq, v.targetFreq, 0.01f);
+    EXPECT_EQ (v.glideRate(), 0.0f);
+    EXPECT_NEAR (v.freq(), v.targetFreq(), 0.01f);
 }
 
 TEST (Voice, ResetReturnsEveryVoiceToIdle)
@@ -262,9 +265,9 @@ TEST (Voice, ResetReturnsEveryVoiceToIdle)
     e->reset();
     for (int i = 0; i < Engine::numVoices; ++i)
     {
-        EXPECT_FALSE (e->voice (i).active);
-        EXPECT_EQ (e->voice (i).modeCount, 0);
-        EXPECT_EQ (e->voice (i).sampleRate, 48000.0f);
+        EXPECT_FALSE (e->voice (i).active());
+        EXPECT_EQ (e->voice (i).modes().count(), 0);
+        EXPECT_EQ (e->voice (i).sampleRate(), 48000.0f);
     }
     EXPECT_EQ (e->samplesRendered(), 0);
     EXPECT_EQ (e->lastVoiceOf (0), -1) << "a gliding smith starts afresh";

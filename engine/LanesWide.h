@@ -1,12 +1,15 @@
 #pragma once
 
-// Eight-lane float and four-lane double helpers for the vector paths: loads,
-// sums across lanes, and exp, sin, cos and tanh as polynomials. The float
-// functions are within about two units in the last place of the C library's
-// (the classic Cephes reductions and polynomials); the double sine is within
-// one unit of a double, so its float rounding almost always equals the
-// library's. Only for files compiled for one vector path: everything here
-// has internal linkage, so each path keeps its own copy.
+// The wide lane type (see Lanes.h): eight lanes, multiply-adds, and exp,
+// sin, cos and tanh as polynomials. The float functions are within about two
+// units in the last place of the C library's (the classic Cephes reductions
+// and polynomials); the double sine and exponential are within one unit of a
+// double, so their float rounding almost always equals the library's. Only
+// for files compiled for one vector path: everything here has internal
+// linkage, so each path keeps its own copy, and every unit instantiated for
+// Wide has internal linkage too.
+
+#include "Lanes.h"
 
 #include <immintrin.h>
 
@@ -22,25 +25,6 @@ typedef std::uint32_t u8 __attribute__ ((vector_size (32)));
 typedef float v4 __attribute__ ((vector_size (16)));
 typedef double d4 __attribute__ ((vector_size (32)));
 typedef std::int64_t l4 __attribute__ ((vector_size (32)));
-
-constexpr float pi = 3.14159265358979f;
-constexpr float twoPi = 6.28318530717959f;
-
-inline int imin (int a, int b) { return a < b ? a : b; }
-
-inline int imax (int a, int b) { return a > b ? a : b; }
-
-inline int roundUp8 (int n) { return (n + 7) & ~7; }
-
-// The xorshift generator of the voices and the sparks: its next 24 bits r,
-// which make the uniform r / 2^24 in [0, 1).
-inline std::int32_t xorshift24 (std::uint32_t& rng)
-{
-    rng ^= rng << 13;
-    rng ^= rng >> 17;
-    rng ^= rng << 5;
-    return (std::int32_t) (rng & 0xffffffu);
-}
 
 inline v8 load8 (const float* p)
 {
@@ -247,6 +231,105 @@ inline d4 exp4d (d4 x)
     const l4 e = (__builtin_convertvector (n, l4) + 1023) << 52;
     return p * (d4) e;
 }
+
+struct Wide
+{
+    static constexpr int width = 8;
+    static constexpr bool perSampleOrder = false;
+    static constexpr bool drawsInModeLoop = true;
+
+    typedef v8 V;
+    typedef i8 I;
+
+    static V load (const float* p) { return load8 (p); }
+    static I loadInt (const std::int32_t* p)
+    {
+        I v;
+        __builtin_memcpy (&v, p, sizeof v);
+        return v;
+    }
+    static void store (float* p, V v) { store8 (p, v); }
+    static void storeInt (std::int32_t* p, I v) { __builtin_memcpy (p, &v, sizeof v); }
+    static void storeSome (float* p, V v, int count)
+    {
+        if (count >= width)
+            store8 (p, v);
+        else
+            _mm256_maskstore_ps (p, (__m256i) (index() < count), (__m256) v);
+    }
+    static V splat (float x) { return splat8 (x); }
+    static I splatInt (std::int32_t x) { return I { x, x, x, x, x, x, x, x }; }
+    static I index() { return I { 0, 1, 2, 3, 4, 5, 6, 7 }; }
+    static V abs (V v) { return abs8 (v); }
+    static V min (V a, V b) { return min8 (a, b); }
+    static V max (V a, V b) { return max8 (a, b); }
+    static V select (I mask, V a, V b) { return select8 (mask, a, b); }
+    static bool any (I mask) { return any8 (mask); }
+    static V toFloat (I v) { return __builtin_convertvector (v, V); }
+    static float hsum (V v) { return hsum8 (v); }
+    static V laneSums (const float* p) { return hsum8x8 (p); }
+
+    // y (1 - k) + x k, with x k made ahead: one multiply-add deep.
+    template <class T>
+    static T onePoleIn (T x, float k) { return x * k; }
+    template <class T>
+    static T onePole (T y, T in, float k) { return y * (1.0f - k) + in; }
+
+    static void interleave (V a, V b, float* p)
+    {
+        store8 (p, __builtin_shufflevector (a, b, 0, 8, 1, 9, 2, 10, 3, 11));
+        store8 (p + 8, __builtin_shufflevector (a, b, 4, 12, 5, 13, 6, 14, 7, 15));
+    }
+    static void deinterleave (const float* p, V& even, V& odd)
+    {
+        const __m256 a = _mm256_loadu_ps (p), b = _mm256_loadu_ps (p + 8);
+        // Within each half: [a0 a2 b0 b2 | a4 a6 b4 b6], then the quarters in order.
+        const __m256 e = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m256 o = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+        even = (v8) _mm256_permute4x64_pd ((__m256d) e, _MM_SHUFFLE (3, 1, 2, 0));
+        odd = (v8) _mm256_permute4x64_pd ((__m256d) o, _MM_SHUFFLE (3, 1, 2, 0));
+    }
+
+    static V sqrt (V x) { return (V) _mm256_sqrt_ps ((__m256) x); }
+    static V exp (V x) { return exp8 (x); }
+    static V tanh (V x) { return tanh8 (x); }
+    static V sin (V x) { return sin8 (x); }
+    static V cos (V x) { return cos8 (x); }
+    static V pow (V x, float y) { return exp8 (y * log8 (x)); }
+    static void sincos (V x, V& s, V& c) { sincos8 (x, s, c); }
+
+    // In double precision, rounded to float.
+    static V expExact (V x)
+    {
+        const v4 low = __builtin_convertvector (exp4d (__builtin_convertvector (__builtin_shufflevector (x, x, 0, 1, 2, 3), d4)), v4);
+        const v4 high = __builtin_convertvector (exp4d (__builtin_convertvector (__builtin_shufflevector (x, x, 4, 5, 6, 7), d4)), v4);
+        return __builtin_shufflevector (low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    static void sincosExact (V x, V& s, V& c)
+    {
+        d4 sl, cl, sh, ch;
+        sincos4d (__builtin_convertvector (__builtin_shufflevector (x, x, 0, 1, 2, 3), d4), sl, cl);
+        sincos4d (__builtin_convertvector (__builtin_shufflevector (x, x, 4, 5, 6, 7), d4), sh, ch);
+        const v4 s0 = __builtin_convertvector (sl, v4), s1 = __builtin_convertvector (sh, v4);
+        const v4 c0 = __builtin_convertvector (cl, v4), c1 = __builtin_convertvector (ch, v4);
+        s = __builtin_shufflevector (s0, s1, 0, 1, 2, 3, 4, 5, 6, 7);
+        c = __builtin_shufflevector (c0, c1, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    static V sinOfTurns (const double* phase)
+    {
+        d4 lo, hi;
+        __builtin_memcpy (&lo, phase, sizeof lo);
+        __builtin_memcpy (&hi, phase + 4, sizeof hi);
+        const v4 sl = __builtin_convertvector (sin4d (6.283185307179586 * lo), v4);
+        const v4 sh = __builtin_convertvector (sin4d (6.283185307179586 * hi), v4);
+        return __builtin_shufflevector (sl, sh, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+
+    static I gather (const std::int32_t* base, I index, I mask)
+    {
+        return (I) _mm256_mask_i32gather_epi32 (_mm256_setzero_si256(), (const int*) base, (__m256i) index, (__m256i) mask, 4);
+    }
+};
 
 } // namespace
 } // namespace sm

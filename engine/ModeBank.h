@@ -1,0 +1,326 @@
+#pragma once
+
+#include "Lanes.h"
+#include "Mix.h"
+#include "Resonator.h"
+
+#include <type_traits>
+
+// The modes of one struck voice: up to 28 decaying complex resonators kept
+// as parallel arrays of 32 slots (unused slots stay zero, so they add
+// nothing), updated width modes at a time with the whole bank held in
+// registers over a stretch of samples.
+
+namespace sm
+{
+
+constexpr int maxModes = 28;
+constexpr int modeSlots = 32;
+
+// The modes of a strike before their gains are worked out: per mode the
+// ratio it sounds at, the ratio of its row (or partial), its weight, its pan
+// offset and the exponent of its decay per sample; per strike the
+// brightness tilt, where the hammer lands (spread) and the pan.
+struct ModeLayout
+{
+    int count = 0;
+    alignas (32) float ratio[modeSlots] {};
+    alignas (32) float rowRatio[modeSlots] {};
+    alignas (32) float weight[modeSlots] {};
+    alignas (32) float panOffset[modeSlots] {};
+    alignas (32) float decay[modeSlots] {};
+    float tilt = 0.0f;
+    float spread = 0.0f;
+    float pan = 0.0f;
+};
+
+// How loud a bank rings: its level (the smoothed mode energy, which voice
+// stealing compares) and how many samples in a row it has been quiet. The
+// wide paths keep the level in lanes, scaled by 1000 (u = 0.999 u + E,
+// level = u / 1000): one multiply-add per sample.
+struct ModeLevel
+{
+    float level = 0.0f;
+    alignas (32) float lanes[maxLanes] {};
+    int silentRun = 0;
+};
+
+// One stretch of a voice in which its coefficients and damping stay fixed.
+struct ModeRun
+{
+    int n = 0;
+    int offset = 0;                 // first sample of the stretch inside the run
+    const float* x = nullptr;       // excitation per sample, or null when silent
+    const float* hissL = nullptr;   // dip hiss per sample, or null
+    const float* hissR = nullptr;
+    int quietFrom = 0;              // first sample whose hammer, hold and hiss are over
+    // On paths whose mode loop draws the hammer's noise, x is given only up
+    // to drawFrom; from there x = shape + noise noiseGain, the noise drawn
+    // sample by sample (see Hammer.h).
+    int drawFrom = 0;
+    const float* shape = nullptr;
+    const float* noiseGain = nullptr;
+    float outGain = 1.0f;
+    float damp = 1.0f;
+};
+
+class ModeBank
+{
+public:
+    // No modes: every slot silent.
+    void clear();
+
+    // The modes of layout, their states zero.
+    template <class L>
+    void build (const ModeLayout& layout);
+
+    // The rotations of every mode for the struck frequency freq.
+    template <class L>
+    void tune (float freq, float sampleRate);
+
+    // The sum of the modes' input gains.
+    float inputSum() const;
+
+    // Renders a stretch into mix. On paths whose mode loop draws the
+    // hammer's noise, withNoise (f) calls f with the hammer's noise (see
+    // Hammer::withNoise) and keeps what it drew.
+    template <class L, class WithNoise>
+    void render (const ModeRun& run, VoiceMix& mix, ModeLevel& level, WithNoise&& withNoise);
+
+    int count() const { return modes; }
+    float ratio (int m) const { return ratios[m]; }
+    float radius (int m) const { return radii[m]; }
+    float cosR (int m) const { return cosines[m]; }
+    float sinR (int m) const { return sines[m]; }
+    float inGain (int m) const { return inputs[m]; }
+    float re (int m) const { return reals[m]; }
+    float im (int m) const { return imags[m]; }
+    float gainL (int m) const { return lefts[m]; }
+    float gainR (int m) const { return rights[m]; }
+
+private:
+    template <class L, int G, bool damped>
+    struct Registers;
+
+    template <class L, int G, bool damped, class WithNoise>
+    void renderGroups (const ModeRun& run, VoiceMix& mix, ModeLevel& level, WithNoise& withNoise);
+
+    int modes = 0;
+    alignas (64) float ratios[modeSlots] {};
+    alignas (32) float radii[modeSlots] {};
+    alignas (32) float cosines[modeSlots] {};   // radius cos w
+    alignas (32) float sines[modeSlots] {};     // radius sin w
+    alignas (32) float inputs[modeSlots] {};
+    alignas (32) float reals[modeSlots] {};
+    alignas (32) float imags[modeSlots] {};
+    alignas (32) float lefts[modeSlots] {};
+    alignas (32) float rights[modeSlots] {};
+};
+
+// The mode gains of a strike: the row's weight tilted by brightness, shaped
+// by where the hammer lands, and panned by constant power; the radius is e
+// to the decay. Slots past the last mode get zeros.
+template <class L>
+void ModeBank::build (const ModeLayout& g)
+{
+    typedef typename L::V V;
+    clear();
+    modes = g.count;
+    for (int m = 0; m < g.count; m += L::width)
+    {
+        const auto used = L::index() < g.count - m;
+        const V row = L::max (L::load (g.rowRatio + m), L::splat (0.5f));
+        const V sine = L::sin (L::toFloat (L::index() + (m + 1)) * pi * g.spread);
+        const V in = L::load (g.weight + m) * L::pow (row, -g.tilt) * (0.55f + 0.45f * L::abs (sine));
+        const V p = L::min (L::max (g.pan + L::load (g.panOffset + m), L::splat (-1.0f)), L::splat (1.0f));
+        L::store (ratios + m, L::load (g.ratio + m));
+        L::store (inputs + m, L::select (used, in, V {}));
+        L::store (lefts + m, L::select (used, L::sqrt ((1.0f - p) / 2.0f), V {}));
+        L::store (rights + m, L::select (used, L::sqrt ((1.0f + p) / 2.0f), V {}));
+        L::store (radii + m, L::select (used, L::expExact (L::load (g.decay + m)), V {}));
+    }
+}
+
+// w = 2 pi min (freq ratio, 0.45 rate) / rate per mode (unused slots have
+// radius zero and stay zero).
+template <class L>
+void ModeBank::tune (float freq, float sampleRate)
+{
+    typedef typename L::V V;
+    const float nyq = 0.45f * sampleRate;
+    for (int m = 0; m < modes; m += L::width)
+    {
+        const V w = twoPi * L::min (freq * L::load (ratios + m), L::splat (nyq)) / sampleRate;
+        V s, c;
+        L::sincosExact (w, s, c);
+        const V r = L::load (radii + m);
+        L::store (cosines + m, r * c);
+        L::store (sines + m, r * s);
+    }
+}
+
+// A bank's modes in registers, G groups of width modes.
+template <class L, int G, bool damped>
+struct ModeBank::Registers
+{
+    typedef typename L::V V;
+    V c[G], s[G], g[G], gl[G], gr[G], re[G], im[G];
+    V d;
+
+    enum Input { silent, given, drawn };
+
+    // Samples [from, to): without excitation, with x given, or with x drawn.
+    // The baseline adds each sample of the voice into L and R (its gain times
+    // the sum of its lanes) and decays its level; the wide paths add the
+    // voice's lanes to the lanes of the voices before it (its gain folded into
+    // the pan gains) and keep its level in lanes.
+    template <Input in, class Noise>
+    __attribute__ ((always_inline)) void run (int from, int to, const ModeRun& r, VoiceMix& mix, Noise& noise,
+                                             SparkDraws& draws, ModeLevel& level, V& levelLanes)
+    {
+        constexpr int W = L::width;
+        float* const lanesL = mix.lanesL + W * r.offset;
+        float* const lanesR = mix.lanesR + W * r.offset;
+        float* const outL = mix.L + r.offset;
+        float* const outR = mix.R + r.offset;
+        for (int j = from; j < to; ++j)
+        {
+            if constexpr (L::drawsInModeLoop)
+                draws.step();
+            V sl, sr, se {};
+            if constexpr (L::perSampleOrder)
+                sl = sr = V {};
+            else
+            {
+                sl = L::load (lanesL + W * j);
+                sr = L::load (lanesR + W * j);
+            }
+            float x = 0.0f;
+            if constexpr (in == given)
+                x = r.x[j];
+            else if constexpr (in == drawn)
+                x = r.shape[j] + noise.next() * r.noiseGain[j];
+            const V xv = L::splat (x);
+#pragma GCC unroll 8
+            for (int k = 0; k < G; ++k)
+            {
+                const V y = resonate<L, in != silent, damped> (c[k], s[k], g[k] * xv, d, re[k], im[k]);
+                sl = sl + gl[k] * y;
+                sr = sr + gr[k] * y;
+                se = k == 0 ? L::abs (y) : se + L::abs (y);
+            }
+            L::store (mix.energy + W * j, se);
+            if constexpr (L::perSampleOrder)
+            {
+                float left = L::hsum (sl);
+                float right = L::hsum (sr);
+                if (r.hissL != nullptr)   // zero on samples without hiss, which adds nothing
+                {
+                    left += r.hissL[j];
+                    right += r.hissR[j];
+                }
+                level.level = 0.999f * level.level + 0.001f * L::hsum (se);
+                outL[j] += r.outGain * left;
+                outR[j] += r.outGain * right;
+            }
+            else
+            {
+                L::store (lanesL + W * j, sl);
+                L::store (lanesR + W * j, sr);
+                levelLanes = levelLanes * 0.999f + se;
+            }
+        }
+    }
+};
+
+// No noise: samples without a drawn excitation.
+struct NoNoise
+{
+    __attribute__ ((always_inline)) static float next() { return 0.0f; }
+};
+
+template <class L, int G, bool damped, class WithNoise>
+void ModeBank::renderGroups (const ModeRun& run, VoiceMix& mix, ModeLevel& level, WithNoise& withNoise)
+{
+    constexpr int W = L::width;
+    typedef Registers<L, G, damped> Bank;
+    Bank b;
+    // The wide paths fold the voice's gain into the pan gains.
+    const float og = L::perSampleOrder ? 1.0f : run.outGain;
+    for (int k = 0; k < G; ++k)
+    {
+        b.c[k] = L::load (cosines + W * k);
+        b.s[k] = L::load (sines + W * k);
+        b.g[k] = L::load (inputs + W * k);
+        b.gl[k] = L::perSampleOrder ? L::load (lefts + W * k) : L::load (lefts + W * k) * og;
+        b.gr[k] = L::perSampleOrder ? L::load (rights + W * k) : L::load (rights + W * k) * og;
+        b.re[k] = L::load (reals + W * k);
+        b.im[k] = L::load (imags + W * k);
+    }
+    b.d = L::splat (run.damp);
+    typename L::V levelLanes = L::load (level.lanes);
+    SparkDraws draws (mix);
+    NoNoise none;
+
+    if (run.x == nullptr)
+        b.template run<Bank::silent> (0, run.n, run, mix, none, draws, level, levelLanes);
+    else
+    {
+        b.template run<Bank::given> (0, run.drawFrom, run, mix, none, draws, level, levelLanes);
+        if constexpr (L::drawsInModeLoop)
+            if (run.drawFrom < run.n)
+                withNoise ([&] (auto& noise)
+                           { b.template run<Bank::drawn> (run.drawFrom, run.n, run, mix, noise, draws, level, levelLanes); });
+    }
+
+    if constexpr (! L::perSampleOrder)
+    {
+        draws.store (mix);
+        if (run.hissL != nullptr)
+            for (int j = 0; j < run.n; ++j)
+            {
+                mix.lanesL[W * (run.offset + j)] += og * run.hissL[j];
+                mix.lanesR[W * (run.offset + j)] += og * run.hissR[j];
+            }
+        L::store (level.lanes, levelLanes);
+        level.level = 0.001f * L::hsum (levelLanes);
+    }
+    for (int k = 0; k < G; ++k)
+    {
+        L::store (reals + W * k, b.re[k]);
+        L::store (imags + W * k, b.im[k]);
+    }
+
+    // Only the quiet samples at the end of the stretch carry the count on.
+    int trailing = 0;
+    for (int j = run.n - 1; j >= run.quietFrom && L::hsum (L::load (mix.energy + W * j)) < 2e-5f; --j)
+        ++trailing;
+    level.silentRun = trailing == run.n ? level.silentRun + run.n : trailing;
+}
+
+template <class L, class WithNoise>
+void ModeBank::render (const ModeRun& run, VoiceMix& mix, ModeLevel& level, WithNoise&& withNoise)
+{
+    constexpr int W = L::width;
+    const bool damped = run.damp != 1.0f;
+    auto groups = [&] (auto g)
+    {
+        constexpr int G = decltype (g)::value;
+        damped ? renderGroups<L, G, true> (run, mix, level, withNoise) : renderGroups<L, G, false> (run, mix, level, withNoise);
+    };
+    // (at most seven groups of four, or four of eight)
+    constexpr int most = (maxModes + W - 1) / W;
+    switch ((modes + W - 1) / W)
+    {
+        case 0: groups (std::integral_constant<int, 0> {}); break;
+        case 1: groups (std::integral_constant<int, 1> {}); break;
+        case 2: groups (std::integral_constant<int, 2> {}); break;
+        case 3: groups (std::integral_constant<int, 3> {}); break;
+        case 4: groups (std::integral_constant<int, 4> {}); break;
+        case 5: groups (std::integral_constant<int, most < 5 ? most : 5> {}); break;
+        case 6: groups (std::integral_constant<int, most < 6 ? most : 6> {}); break;
+        default: groups (std::integral_constant<int, most> {}); break;
+    }
+}
+
+} // namespace sm

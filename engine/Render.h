@@ -1,0 +1,182 @@
+#pragma once
+
+// One run of the engine over a lane type: the voices, then the effect chain.
+// A run is a stretch of samples between two events (a MIDI note, a ring
+// step, a queued strike), at most maxRun long; inside it nothing can start,
+// stop or retune a voice except what the voice itself decides sample by
+// sample, so each voice renders the whole run with its modes held in
+// registers, and then each effect runs over the run in chain order: strings
+// (when sympati is above 0.001), sub, sparks, hearth, echo, room, then
+// volume and limiter into the output. The per-sample order of every voice
+// and every effect is kept.
+//
+// The stages' own recursions (the strings' resonators, the sub's phase and
+// envelope, the echo's feedback filters on their taps, the room's damping
+// on its taps) only hear what is already there, so they run in one loop,
+// where their chains of dependent operations overlap; the chain is cut into
+// stretches no longer than the echo's delay (no tap reads a cell written in
+// the same stretch) nor than a room line (no tap is read after its cell was
+// rewritten).
+//
+// Each path's kernels (Kernels.cpp, KernelsAvx2.cpp, KernelsAvx512.cpp)
+// instantiate this for their lane type; nothing else may.
+
+#include "DubEcho.h"
+#include "Hearth.h"
+#include "Kernels.h"
+#include "Limiter.h"
+#include "Room.h"
+#include "Sparks.h"
+#include "SubBass.h"
+#include "Sympathy.h"
+#include "Voice.h"
+
+namespace sm
+{
+
+// What a run renders with: the engine's voices and units, the effects'
+// patch values, the smoothed glow and volume per sample, and the output.
+struct RunParts
+{
+    Voice* voices;
+    int voiceCount;
+    VoiceMix& mix;
+    VoiceScratch& scratch;
+    Sympathy& sympathy;
+    float sympati;
+    SubBass& sub;
+    float subLevel;
+    Sparks& sparks;
+    const Hearth& hearth;
+    const float* glow;
+    DubEcho& echo;
+    float eko;
+    int echoDelay;
+    Room& room;
+    float rum;
+    const Limiter& limiter;
+    const float* volume;
+    float* outL;
+    float* outR;
+};
+
+template <class L>
+void renderChain (const RunParts& p, int c0, int n)
+{
+    float* const left = p.mix.L + c0;
+    float* const right = p.mix.R + c0;
+    const bool strings = Sympathy::on (p.sympati);
+    const bool echoing = p.echo.on (p.eko);
+    const bool rooming = p.room.on (p.rum);
+    if (strings)
+        p.sympathy.template drive<L> (left, right, n, p.sympati);
+    if (echoing)
+        p.echo.template taps<L> (n, p.echoDelay);
+    if (rooming)
+        p.room.template taps<L> (n);
+
+    typename Sympathy::template Resonators<L> resonators (p.sympathy);
+    typename SubBass::template Oscillator<L> oscillator (p.sub, p.subLevel);
+    typename DubEcho::template Filter<L> filter (p.echo);
+    typename Room::template Damping<L> damping (p.room);
+    for (int j = 0; j < n; ++j)
+    {
+        oscillator.step();
+        if (strings)
+            resonators.step (j);
+        if (echoing)
+            filter.step (j);
+        if (rooming)
+            damping.step (j);
+    }
+
+    if (strings)
+    {
+        resonators.store();
+        p.sympathy.template answer<L> (left, right, n);
+    }
+    oscillator.store();
+    p.sub.template add<L> (left, right, p.subLevel);
+    p.sparks.template process<L> (p.mix, left, right, n);
+    p.hearth.template process<L> (p.glow + c0, left, right, n);
+    if (echoing)
+    {
+        filter.store();
+        p.echo.template answer<L> (left, right, n, p.eko);
+    }
+    else
+        p.echo.clear (n);
+    if (rooming)
+    {
+        damping.store();
+        p.room.template answer<L> (left, right, n, p.rum);
+    }
+    p.limiter.template process<L> (left, right, p.volume + c0, p.outL + c0, p.outR + c0, n);
+}
+
+template <class L>
+void renderEffects (const RunParts& p, int n);
+
+// Vector stores rather than a call to memset, which GCC would otherwise
+// make of this loop (and which costs more than it saves here).
+template <class L>
+#if ! defined(__clang__)
+__attribute__ ((optimize ("no-tree-loop-distribute-patterns")))
+#endif
+void clearLanes (float* p, int count)
+{
+    for (int j = 0; j < count; j += L::width)
+        L::store (p + j, typename L::V {});
+}
+
+template <class L>
+void renderRun (const RunParts& p, int n)
+{
+    constexpr int W = L::width;
+    VoiceMix& mix = p.mix;
+    if constexpr (L::perSampleOrder)
+        for (int j = 0; j < n; ++j)
+            mix.L[j] = mix.R[j] = 0.0f;
+    else
+    {
+        clearLanes<L> (mix.lanesL, W * n);
+        clearLanes<L> (mix.lanesR, W * n);
+    }
+    p.sparks.plan (n, mix, L::drawsInModeLoop);
+
+    for (int v = 0; v < p.voiceCount; ++v)
+        if (p.voices[v].active())
+            p.voices[v].template process<L> (mix, n, p.scratch);
+
+    if constexpr (! L::perSampleOrder)
+        for (int j = 0; j < n; j += W)
+        {
+            L::store (mix.L + j, L::laneSums (mix.lanesL + W * j));
+            L::store (mix.R + j, L::laneSums (mix.lanesR + W * j));
+        }
+    renderEffects<L> (p, n);
+}
+
+// The effect chain over a run, on mix.L and mix.R, in stretches.
+template <class L>
+void renderEffects (const RunParts& p, int n)
+{
+    int most = maxRun;
+    if (p.echo.on (p.eko))
+        most = imin (most, p.echoDelay);
+    if (p.room.on (p.rum))
+        most = imin (most, p.room.shortest());
+    for (int c0 = 0; c0 < n; c0 += most)
+        renderChain<L> (p, c0, imin (most, n - c0));
+}
+
+// The kernel table of a path.
+template <class L>
+constexpr Kernels kernelsOf (const char* name)
+{
+    return { name, [] (ModeBank& b, const ModeLayout& l) { b.template build<L> (l); },
+             [] (ModeBank& b, float freq, float rate) { b.template tune<L> (freq, rate); },
+             [] (const RunParts& p, int n) { renderRun<L> (p, n); } };
+}
+
+} // namespace sm
