@@ -164,7 +164,15 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
         const float g = glow, v = volume;
         glow += (glowTarget - glow) * (1.0f - k);
         volume += (patch.gain - volume) * (1.0f - k);
-        still = glow == g && volume == v;
+        // Once a step no longer moves it, the one-pole would stop up to some
+        // 720 units in the last place short of its target, and where depends
+        // on where it came from: it takes the target itself (a jump below
+        // -80 dB), so a song sounds the same whatever was set before it.
+        if (glow == g)
+            glow = glowTarget;
+        if (volume == v)
+            volume = patch.gain;
+        still = glow == glowTarget && volume == patch.gain;
     };
 
     for (int i = 0; i < numSamples;)

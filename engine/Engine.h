@@ -71,6 +71,9 @@ public:
 
     // Message thread, audio stopped: sizes the effect lines and resets.
     void prepare (double sampleRate, int maxBlockSize);
+    // Back to a fresh engine, keeping the sample rate and the lines. It
+    // allocates nothing: the processor calls it on the audio thread when a
+    // host first reports a position.
     void reset();
 
     // Renders numSamples stereo samples, overwriting both buffers.

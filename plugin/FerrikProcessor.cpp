@@ -73,6 +73,13 @@ void FerrikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         }
         if (const auto pos = head->getPosition())
         {
+            // The host's first report starts the song from a clean engine:
+            // what was played on the free-running defaults before it (a
+            // latency probe's block, or longer) must leave nothing behind,
+            // so that the host's timeline alone decides what sounds.
+            if (! hostReported)
+                engine.reset();
+
             // A value that is not a finite number (or a position beyond any song)
             // counts as missing: one bad report must not poison the running clock.
             const auto usable = [] (double v, double limit) { return std::isfinite (v) && std::abs (v) < limit; };
@@ -94,6 +101,7 @@ void FerrikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         }
     }
     bpm = std::clamp (bpm, 20.0, 400.0);
+    tempo.store (bpm, std::memory_order_relaxed);
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : left;

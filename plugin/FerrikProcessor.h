@@ -72,6 +72,8 @@ public:
     std::atomic<int> currentPreset { -1 };
     // The editor's undo of its last die roll (message thread).
     DieUndo dieUndo;
+    // The tempo the last block played at (128 until a block ran), for the MIDI export.
+    std::atomic<double> tempo { 128.0 };
 
     EngineCallTap* tap = nullptr;
 

@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace sm
 {
 
-juce::MidiFile ringPatternMidi (const SeqPatch& patch, int bars)
+juce::MidiFile ringPatternMidi (const SeqPatch& patch, int bars, double bpm)
 {
     const double beats = 4.0 * std::clamp (bars, 1, maxExportBars);
+    const int microsecondsPerBeat = (int) std::lround (60.0e6 / std::clamp (bpm, 20.0, 400.0));
+    bool first = true;
 
     juce::MidiFile file;
     file.setTicksPerQuarterNote (midiTicksPerQuarter);
@@ -27,6 +30,11 @@ juce::MidiFile ringPatternMidi (const SeqPatch& patch, int bars)
         const int channel = s + 1;
         juce::MidiMessageSequence track;
         track.addEvent (juce::MidiMessage::textMetaEvent (3, "SMED " + juce::String (channel)));
+        if (std::exchange (first, false))
+        {
+            track.addEvent (juce::MidiMessage::tempoMetaEvent (microsecondsPerBeat));
+            track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4));
+        }
 
         // The same step clock and ring functions as the engine, from beat 0.
         // The tiny offset keeps exact grid positions inside their own step.
@@ -46,6 +54,7 @@ juce::MidiFile ringPatternMidi (const SeqPatch& patch, int bars)
                             midiTicksPerQuarter * (t + 0.9 * stepBeats));
         }
         track.updateMatchedPairs();
+        track.addEvent (juce::MidiMessage::endOfTrack(), midiTicksPerQuarter * beats);
         file.addTrack (track);
     }
     return file;
@@ -65,7 +74,7 @@ juce::File midiExportFile()
 juce::File FerrikProcessor::writeMidiFile (int bars) const
 {
     const auto target = sm::midiExportFile();
-    const auto midi = sm::ringPatternMidi (readPatch(), bars);
+    const auto midi = sm::ringPatternMidi (readPatch(), bars, tempo.load());
 
     // Written beside the fixed name and renamed over it, so a link another
     // user planted under that name in the shared directory is replaced, never

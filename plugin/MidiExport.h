@@ -16,8 +16,10 @@ constexpr int maxExportBars = 64;
 
 // `bars` bars of 4 beats, clamped to 1..maxExportBars. Track "SMED n" on
 // channel n for each smith n that is on; every sounding hit is a note-on and a
-// true note-off 90 % of a step later.
-juce::MidiFile ringPatternMidi (const SeqPatch& patch, int bars);
+// true note-off 90 % of a step later. Every track ends exactly at the last
+// bar's end, and the first carries bpm (clamped to 20..400) and 4/4 at tick
+// 0, so a host imports a clip of whole bars at the tempo it was made at.
+juce::MidiFile ringPatternMidi (const SeqPatch& patch, int bars, double bpm);
 
 // "FERRIK-ringar.mid" in $TMPDIR, or in /tmp when TMPDIR is unset or empty.
 juce::File midiExportFile();

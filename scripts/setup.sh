@@ -11,6 +11,7 @@ pkgs=(
   xvfb xauth jalv jackd2 x11-apps x11-utils xdotool imagemagick
   valgrind clang libclang-rt-14-dev
   sox sndfile-programs groff-base man-db
+  ardour
 )
 missing=()
 for p in "${pkgs[@]}"; do

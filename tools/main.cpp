@@ -121,7 +121,7 @@ Rendered renderFiles (FerrikProcessor& processor, const RenderSettings& settings
     if (midiOut != nullptr)
     {
         auto stream = midiOut->createStream();
-        const bool written = sm::ringPatternMidi (processor.readPatch(), 4).writeTo (*stream, 1);
+        const bool written = sm::ringPatternMidi (processor.readPatch(), 4, settings.bpm).writeTo (*stream, 1);
         stream.reset();
         if (! written)
             return { 1, "writing " + midiFile.getFullPathName() + " failed" };

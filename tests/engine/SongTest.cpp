@@ -59,11 +59,20 @@ std::vector<float> play (Engine& e, double seconds)
 }
 
 // The host standing stopped for a while, as before an export.
-void stand (Engine& e, double seconds, double beat = 0.0)
+void stand (Engine& e, double seconds, double beat = 0.0, const SeqPatch& patch = song())
 {
     std::vector<float> l (block), r (block);
     for (int pos = 0; pos < (int) (seconds * 48000.0); pos += block)
-        e.process (song(), bpm, beat, false, l.data(), r.data(), block, nullptr, 0);
+        e.process (patch, bpm, beat, false, l.data(), r.data(), block, nullptr, 0);
+}
+
+// The song with its glow and volume where they were before the user moved them.
+SeqPatch beforeTheMove()
+{
+    SeqPatch p = song();
+    p.glod = 0.3f;
+    p.gain = 0.6f;
+    return p;
 }
 
 // Something else entirely: another seed on free-running defaults, a note
@@ -101,12 +110,13 @@ TEST (EngineSong, RendersAlikeWhateverCameBefore)
         struct Before
         {
             const char* name;
-            double noodling, standing;
+            double noodling, moving, standing;
         };
-        for (const Before& before : { Before { "a pre-roll of 1 s", 0.0, 1.0 },
-                                      Before { "a pre-roll of 2.3 s", 0.0, 2.3 },
-                                      Before { "other music, a reset, a pre-roll of 0.5 s", 1.7, 0.5 },
-                                      Before { "other music and a reset", 2.0, 0.0 } })
+        for (const Before& before : { Before { "a pre-roll of 1 s", 0.0, 0.0, 1.0 },
+                                      Before { "a pre-roll of 2.3 s", 0.0, 0.0, 2.3 },
+                                      Before { "other music, a reset, a pre-roll of 0.5 s", 1.7, 0.0, 0.5 },
+                                      Before { "other music and a reset", 2.0, 0.0, 0.0 },
+                                      Before { "glow and volume moved while stopped, 1 s before the roll", 0.0, 0.3, 1.0 } })
         {
             SCOPED_TRACE (before.name);
             auto e = makeEngine();
@@ -117,6 +127,7 @@ TEST (EngineSong, RendersAlikeWhateverCameBefore)
                 ASSERT_NE (e->transposition(), 0);
                 e->reset();
             }
+            stand (*e, before.moving, 7.5, beforeTheMove());
             stand (*e, before.standing, 7.5);
             const auto take = play (*e, 3.0);
             ASSERT_EQ (take.size(), reference.size());

@@ -1,7 +1,8 @@
 #pragma once
 
 // The parameters as the bundle describes them to hosts (patch:writable
-// lv2:Parameter entries with their ranges, toggles and scale points).
+// lv2:Parameter entries with their ranges and scale points: a choice has one
+// per entry, a flag its Off and On).
 
 #include "FerrikBundle.h"
 
@@ -20,8 +21,8 @@ struct BundleParameter
     std::string id;  // the parameter ID, without the plug-in URI
     std::string uri; // the patch:Set property
     float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f;
-    bool toggled = false;
-    std::vector<float> choices; // scale point values of an enumeration, ascending
+    bool toggled = false;       // a flag: scale points 0 and 1 only
+    std::vector<float> choices; // scale point values of any other choice, ascending
 };
 
 inline std::vector<BundleParameter> bundleParameters()
@@ -47,13 +48,12 @@ inline std::vector<BundleParameter> bundleParameters()
         p.minimum = number (node, LV2_CORE__minimum, 0.0f);
         p.maximum = number (node, LV2_CORE__maximum, 1.0f);
         p.defaultValue = number (node, LV2_CORE__default, p.minimum);
-        p.toggled = w.ask (node, LV2_CORE__portProperty, LV2_CORE__toggled);
-        if (w.ask (node, LV2_CORE__portProperty, LV2_CORE__enumeration) && ! p.toggled)
-        {
-            for (const auto& point : w.findAll (node, LV2_CORE__scalePoint))
-                p.choices.push_back (number (point.get(), "http://www.w3.org/1999/02/22-rdf-syntax-ns#value", 0.0f));
-            std::sort (p.choices.begin(), p.choices.end());
-        }
+        for (const auto& point : w.findAll (node, LV2_CORE__scalePoint))
+            p.choices.push_back (number (point.get(), "http://www.w3.org/1999/02/22-rdf-syntax-ns#value", 0.0f));
+        std::sort (p.choices.begin(), p.choices.end());
+        p.toggled = p.choices == std::vector<float> { 0.0f, 1.0f };
+        if (p.toggled)
+            p.choices.clear();
         params.push_back (p);
     }
     lilv_nodes_free (nodes);

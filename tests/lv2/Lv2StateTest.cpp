@@ -1,17 +1,23 @@
 // The plug-in's state through lilv, the way hosts keep it in projects: saved
 // after the host has moved every parameter, written out as Turtle, read back
 // and restored into a fresh instance (before or after activation, as Ardour
-// and jalv differ), and damaged on the way.
+// and jalv differ), and damaged on the way; and the presets of a host's
+// preset menu, the factory's and a user's own.
 
 #include "BundleParameters.h"
 #include "StateText.h"
 
 #include <gtest/gtest.h>
 
+#include <lv2/presets/presets.h>
+
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace
 {
@@ -108,6 +114,30 @@ float anotherValue (const ferrik::BundleParameter& p, double current, size_t k)
             && std::round (v) != std::round ((float) current))
             return v;
     }
+}
+
+// The presets a host's menu lists for the plug-in: URI and label.
+std::map<std::string, std::string> presetMenu (const lv2host::World& w, const LilvPlugin* plugin)
+{
+    std::map<std::string, std::string> menu;
+    const auto type = w.uri (LV2_PRESETS__Preset);
+    LilvNodes* presets = lilv_plugin_get_related (plugin, type.get());
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const LilvNode* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (w.get(), preset);
+        const auto label = w.get (preset, "http://www.w3.org/2000/01/rdf-schema#label");
+        menu[lilv_node_as_uri (preset)] = label != nullptr ? lilv_node_as_string (label.get()) : "";
+    }
+    lilv_nodes_free (presets);
+    return menu;
+}
+
+lv2host::State presetState (const lv2host::World& w, const std::string& uri)
+{
+    const auto node = w.uri (uri);
+    lilv_world_load_resource (w.get(), node.get());
+    return lv2host::State (lilv_state_new_from_world (w.get(), w.urids().mapFeature(), node.get()));
 }
 
 class Lv2State : public ::testing::TestWithParam<bool>
@@ -241,6 +271,97 @@ TEST (Lv2State, DamagedStatesFromTheHostChangeNothing)
         }
         EXPECT_EQ (stateOf (inst).blob, good);
     }
+}
+
+// The host's preset menu lists the 36 factory presets, each by category and
+// name with a description, and nothing else.
+TEST (Lv2Presets, TheMenuListsTheFactoryPresetsByCategoryAndName)
+{
+    const auto& w = ferrik::world();
+    const auto menu = presetMenu (w, ferrik::plugin());
+    EXPECT_EQ (menu.size(), 36u);
+    std::set<std::string> labels;
+    for (const auto& [uri, label] : menu)
+    {
+        SCOPED_TRACE (uri);
+        EXPECT_EQ (uri.rfind (ferrik::pluginUri + "/preset/", 0), 0u);
+        EXPECT_NE (label.find (" / "), std::string::npos) << label;
+        EXPECT_TRUE (labels.insert (label).second) << label;
+        EXPECT_NE (w.get (w.uri (uri).get(), "http://www.w3.org/2000/01/rdf-schema#comment"), nullptr);
+    }
+    EXPECT_EQ (menu.at (ferrik::pluginUri + "/preset/kolbadden"), "DUBSTABS / Kolb\xc3\xa4" "dden");
+    EXPECT_EQ (menu.at (ferrik::pluginUri + "/preset/lag-a-mot-lag-b"), "KLOCKOR / Lag A mot lag B");
+}
+
+// Choosing a factory preset in the host's menu applies it as the editor's
+// chooser does: it becomes the current preset, the hardening is released,
+// the keyboard setup and the volume stay.
+TEST (Lv2Presets, ChoosingOneAppliesItAsTheEditorsChooserDoes)
+{
+    const auto& w = ferrik::world();
+    lv2host::Instance inst (w, ferrik::plugin(), rate, block);
+    inst.activate();
+    inst.patchSet (0, ferrik::parameterUri ("keys"), 1.0f);
+    inst.patchSet (0, ferrik::parameterUri ("volym"), -9.0f);
+    inst.patchSet (0, ferrik::parameterUri ("harda"), 1.0f);
+    inst.patchSet (0, ferrik::parameterUri ("r1_steg"), 3.0f);
+    inst.run (block);
+
+    const auto preset = presetState (w, ferrik::pluginUri + "/preset/lag-a-mot-lag-b");
+    ASSERT_NE (preset, nullptr);
+    inst.restoreState (preset.get());
+    inst.run (block);
+    const Saved now = stateOf (inst);
+    EXPECT_EQ (now.preset, 15);
+    EXPECT_EQ (now.values.at ("keys"), 1.0);
+    EXPECT_EQ (now.values.at ("volym"), -9.0);
+    EXPECT_EQ (now.values.at ("harda"), 0.0);
+    EXPECT_EQ (now.values.at ("r1_steg"), 16.0);
+    EXPECT_EQ (now.values.at ("seed"), 1616.0);
+}
+
+// A preset the user saved from the host sits in the menu beside the factory's
+// and brings back everything it saved.
+TEST (Lv2Presets, AUserPresetStillRestores)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("ferrik-user-preset-" + std::to_string (::getpid()));
+    std::filesystem::remove_all (dir);
+    lv2host::World w (ferrik::bundleDir());
+    const LilvPlugin* plugin = w.plugin (ferrik::pluginUri);
+    ASSERT_NE (plugin, nullptr);
+
+    std::string saved;
+    {
+        lv2host::Instance inst (w, plugin, rate, block);
+        inst.activate();
+        inst.restoreState (presetState (w, ferrik::pluginUri + "/preset/gjutklockan").get());
+        inst.patchSet (0, ferrik::parameterUri ("kaos"), 0.77f);
+        inst.patchSet (0, ferrik::parameterUri ("volym"), -4.0f);
+        inst.run (block);
+        saved = stateOf (inst).blob;
+        const auto state = inst.saveState();
+        lilv_state_set_label (state.get(), "Mine");
+        ASSERT_EQ (lilv_state_save (w.get(), w.urids().mapFeature(), w.urids().unmapFeature(), state.get(),
+                                    "urn:ferrik-test:mine", (dir.string() + "/").c_str(), "mine.ttl"),
+                   0);
+    }
+    const auto bundle = lv2host::Node (lilv_new_file_uri (w.get(), nullptr, (dir.string() + "/").c_str()));
+    lilv_world_load_bundle (w.get(), bundle.get());
+
+    const auto menu = presetMenu (w, plugin);
+    EXPECT_EQ (menu.size(), 37u);
+    ASSERT_EQ (menu.count ("urn:ferrik-test:mine"), 1u);
+    EXPECT_EQ (menu.at ("urn:ferrik-test:mine"), "Mine");
+
+    lv2host::Instance fresh (w, plugin, rate, block);
+    fresh.activate();
+    fresh.restoreState (presetState (w, "urn:ferrik-test:mine").get());
+    fresh.run (block);
+    const Saved restored = stateOf (fresh);
+    EXPECT_EQ (restored.blob, saved);
+    EXPECT_EQ (restored.preset, 12);
+    EXPECT_NEAR (restored.values.at ("kaos"), 0.77, 1e-6);
+    std::filesystem::remove_all (dir);
 }
 
 } // namespace

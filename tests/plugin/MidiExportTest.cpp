@@ -21,6 +21,9 @@ struct Track
 {
     juce::String name;
     std::vector<Note> notes;
+    int end = -1;                 // tick of the end-of-track event
+    int tempoTick = -1, microsecondsPerBeat = 0;
+    int signatureTick = -1, numerator = 0, denominator = 0;
 };
 
 struct Parsed
@@ -50,6 +53,19 @@ Parsed parse (const juce::File& file)
             const auto& m = ev->message;
             if (m.isTrackNameEvent())
                 track.name = m.getTextFromTextMetaEvent();
+            if (m.isEndOfTrackMetaEvent())
+                track.end = (int) m.getTimeStamp();
+            if (m.isTempoMetaEvent())
+            {
+                track.tempoTick = (int) m.getTimeStamp();
+                const auto* d = m.getMetaEventData();
+                track.microsecondsPerBeat = (d[0] << 16) | (d[1] << 8) | d[2];
+            }
+            if (m.isTimeSignatureMetaEvent())
+            {
+                track.signatureTick = (int) m.getTimeStamp();
+                m.getTimeSignatureInfo (track.numerator, track.denominator);
+            }
             if (! m.isNoteOn())
                 continue;
             Note n { (int) m.getTimeStamp(), -1, m.getChannel(), m.getNoteNumber(), m.getVelocity(), false };
@@ -169,6 +185,55 @@ TEST_F (MidiExport, OneRingAtASixteenthIsSixteenBeatsOfAccentedNotes)
         ASSERT_EQ (expected.count (n.tick), 1u);
         EXPECT_EQ (n.note, expected.at (n.tick).note);
         EXPECT_EQ (n.velocity, expected.at (n.tick).velocity);
+    }
+}
+
+// Every track ends at the last bar's end, so a host imports a clip of whole
+// bars, and the first carries 4/4 and the tempo the forge last played at.
+TEST_F (MidiExport, WholeBarsAtTheTempoLastPlayed)
+{
+    struct HostPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> info;
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+    } head;
+    proc.prepareToPlay (48000.0, 512);
+    proc.setPlayHead (&head);
+    ring (2, "on", 1.0f);
+
+    struct Case { double hostBpm; int bars, end, microsecondsPerBeat; };
+    const Case cases[] = {
+        { 0.0, 4, 15360, 468750 },    // no block yet: the free-running 128 BPM
+        { 90.0, 4, 15360, 666667 },
+        { 500.0, 2, 7680, 150000 },   // played at 400
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hostBpm);
+        if (c.hostBpm > 0.0)
+        {
+            juce::AudioPlayHead::PositionInfo info;
+            info.setBpm (c.hostBpm);
+            info.setIsPlaying (true);
+            head.info = info;
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            proc.processBlock (buffer, midi);
+        }
+        const auto file = exportNow (c.bars);
+        ASSERT_EQ (file.tracks.size(), 2u);
+        for (const auto& track : file.tracks)
+        {
+            EXPECT_EQ (track.end, c.end) << track.name;
+            EXPECT_LT (track.notes.back().tick + track.notes.back().length, c.end) << track.name;
+        }
+        const auto& first = file.tracks[0];
+        EXPECT_EQ (first.tempoTick, 0);
+        EXPECT_EQ (first.microsecondsPerBeat, c.microsecondsPerBeat);
+        EXPECT_EQ (first.signatureTick, 0);
+        EXPECT_EQ (first.numerator, 4);
+        EXPECT_EQ (first.denominator, 4);
+        EXPECT_EQ (file.tracks[1].tempoTick, -1) << "the tempo map is the first track's";
     }
 }
 

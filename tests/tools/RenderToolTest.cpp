@@ -313,7 +313,7 @@ TEST_F (RenderTool, AShortRenderWritesTheWavAndThePatternExport)
     FerrikProcessor proc;
     proc.applyPreset (0);
     juce::MemoryOutputStream expected;
-    sm::ringPatternMidi (proc.readPatch(), 4).writeTo (expected, 1);
+    sm::ringPatternMidi (proc.readPatch(), 4, 120.0).writeTo (expected, 1);
     juce::MemoryBlock written;
     dir.getChildFile ("take.mid").loadFileAsData (written);
     EXPECT_EQ (written, expected.getMemoryBlock());
