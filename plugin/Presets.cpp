@@ -62,4 +62,6 @@ void FerrikProcessor::applyPreset (int index)
     setParam ("rum", p.rum);
 
     currentPreset.exchange (index);
+    // A VST3 host's program display follows the editor's chooser.
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
