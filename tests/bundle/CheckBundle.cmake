@@ -25,7 +25,7 @@ foreach(line IN LISTS lines)
 endforeach()
 list(SORT names)
 if(NOT names STREQUAL entry_points)
-  message(FATAL_ERROR "the library exports more than its entry points: ${names}")
+  message(FATAL_ERROR "the library should export ${entry_points} and nothing else; it exports ${names}")
 endif()
 
 if(FORMAT STREQUAL "vst3")
