@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include "Denormals.h"
+#include "Hash.h"
 #include "Limiter.h"
 #include "Materials.h"
 #include "Rings.h"
@@ -18,6 +19,29 @@ namespace
 constexpr auto relaxed = std::memory_order_relaxed;
 static_assert (sizeof (VoiceMix::sparkDraws) >= sizeof (std::int32_t) * Sparks::capacity * maxRun,
                "room for every spark's draw on every sample of a run");
+
+// A strike's place in the song (see Engine::hitRing): a ring hit is named by
+// the seed, its smith and its step on the host's timeline; its re-strikes by
+// that name and their number (1..5 the bounces, chainStrike the chain); a
+// keyboard note by the seed and its keyboard voice (the note itself goes
+// into the voice's seed).
+constexpr int chainStrike = 6;
+
+std::uint32_t stepKey (int seed, int smith, std::int64_t period, std::int64_t step)
+{
+    const auto half = [] (std::int64_t v, int shift) { return (std::uint32_t) ((std::uint64_t) v >> shift); };
+    std::uint32_t h = lowbias32 ((std::uint32_t) seed + 0x27d4eb2fu);
+    h = lowbias32 (h ^ ((std::uint32_t) smith * 0x85ebca6bu));
+    h = lowbias32 (h ^ (half (period, 0) * 0xc2b2ae35u) ^ half (period, 32));
+    return lowbias32 (h ^ (half (step, 0) * 0x9e3779b9u) ^ half (step, 32));
+}
+
+std::uint32_t restrikeKey (std::uint32_t key, int strike) { return lowbias32 (key + 0x9e3779b9u * (std::uint32_t) strike); }
+
+std::uint32_t keyboardKey (int seed, int keyVoice)
+{
+    return lowbias32 (lowbias32 ((std::uint32_t) seed + 0x165667b1u) ^ ((std::uint32_t) keyVoice * 0xd3a2646cu));
+}
 } // namespace
 
 Engine::Engine() = default;
@@ -51,16 +75,25 @@ void Engine::prepare (double newSampleRate, int)
     reset();
 }
 
+// Everything a render reads goes back to where a fresh engine starts, so the
+// music after a reset is the song's alone, whatever was played before.
 void Engine::reset()
 {
     for (auto& v : voices)
         v.makeIdle();
     for (int s = 0; s < 4; ++s)
+    {
         lastStep[s] = lastPeriod[s] = std::numeric_limits<std::int64_t>::min();
+        lastVoice[s] = -1;
+        lastLoopPos[s].store (0, relaxed);   // the chain plays the next smith's last slot
+    }
     pendingCount = 0;
     clock = 0;
     strikeCounter = 0;
+    keyVoiceNext = 0;
     std::fill (std::begin (held), std::end (held), false);
+    transpose = 0;
+    heldChord.size = 0;
     sympathy.reset();
     sub.reset();
     sparks.reset();
@@ -69,6 +102,8 @@ void Engine::reset()
     room.reset();
     glow = 0.5f;
     volume = 0.7f;
+    fresh = true;
+    wasPlaying = false;
 }
 
 bool Engine::setCpuPath (CpuPath newPath)
@@ -102,6 +137,27 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
     const float glowTarget = held[26] ? 1.0f : patch.glod;
     const int echoDelay = DubEcho::delaySamples (patch.ekotid, bpm, sampleRate, echo.length());
     const std::int64_t start = clock;
+
+    // Right after a reset there is nothing to smooth from: the song starts at
+    // its own glow and volume, however long the host ran the engine before.
+    if (fresh)
+    {
+        glow = glowTarget;
+        volume = patch.gain;
+        fresh = false;
+    }
+
+    // The ring clock's memory of the step it stands in means "the transport
+    // paused here" and nothing more: play that starts anywhere else (a locate
+    // while stopped, a return to the start) begins afresh and strikes the
+    // step it lands in, within the first 30 % of it.
+    if (playing && ! wasPlaying && ! (std::abs (beat - stopBeat) <= beatsPerSample))
+        for (int s = 0; s < 4; ++s)
+            lastStep[s] = lastPeriod[s] = std::numeric_limits<std::int64_t>::min();
+    wasPlaying = playing;
+    if (playing)
+        stopBeat = beat + numSamples * beatsPerSample;
+
     int next = 0;
     int ringNext[4] = {};   // first sample at which each smith's step may change
     bool still = false;     // glow and volume have reached their fixed points
@@ -235,7 +291,7 @@ void Engine::retranspose (int grund)
                 heldChord.v[heldChord.size++] = n - lo;
 }
 
-VoiceStart Engine::strikeFor (int smith, float note, float velocity, const SeqPatch& patch)
+VoiceStart Engine::strikeFor (int smith, float note, float velocity, const SeqPatch& patch, std::uint32_t key)
 {
     VoiceStart s;
     s.smith = smith;
@@ -253,7 +309,7 @@ VoiceStart Engine::strikeFor (int smith, float note, float velocity, const SeqPa
         s.chord = c.data();
         s.chordSize = (int) c.size();
     }
-    s.clock = (std::uint64_t) clock;
+    s.key = key;
     s.stamp = ++strikeCounter;
     return s;
 }
@@ -262,7 +318,8 @@ VoiceStart Engine::strikeFor (int smith, float note, float velocity, const SeqPa
 void Engine::playKey (const MidiEv& ev, const SeqPatch& patch)
 {
     const int smith = std::clamp (patch.spel, 0, 3);
-    VoiceStart s = strikeFor (smith, (float) ev.note, std::clamp (ev.velocity, 0.3f, 1.0f), patch);
+    VoiceStart s = strikeFor (smith, (float) ev.note, std::clamp (ev.velocity, 0.3f, 1.0f), patch,
+                              keyboardKey (patch.seed, keyVoiceNext));
     s.keyboard = true;
     voices[firstKeyVoice + keyVoiceNext].start (s, patch, *kernels);
     keyVoiceNext = (keyVoiceNext + 1) % 8;
@@ -313,7 +370,8 @@ void Engine::runRing (int smith, const SeqPatch& patch, double b, double beatsPe
         return;   // quench: only hits within half a step after a bar line
 
     const float note = (float) (rings::hitNote (smith, info, patch) + transpose);
-    hitRing (smith, note, info.velocity, info.loopPos, patch, (float) (r / beatsPerSample), true);
+    hitRing (smith, note, info.velocity, info.loopPos, patch, (float) (r / beatsPerSample), true,
+             stepKey (patch.seed, smith, pos.period, pos.step));
 }
 
 // The first sample after from at which smith's step or period differs from
@@ -390,7 +448,7 @@ void Engine::firePending (const SeqPatch& patch)
         const PendingHit hit = pending[i];
         pending[i] = pending[--pendingCount];
         if (patch.rings[hit.smith].on)
-            hitRing (hit.smith, hit.note, hit.velocity, -1, patch, hit.stepSamples, false);
+            hitRing (hit.smith, hit.note, hit.velocity, -1, patch, hit.stepSamples, false, hit.key);
     }
 }
 
@@ -418,7 +476,7 @@ int Engine::chooseVoice (int smith) const
 }
 
 void Engine::hitRing (int smith, float note, float velocity, int loopPos,
-                      const SeqPatch& patch, float stepSamples, bool primary)
+                      const SeqPatch& patch, float stepSamples, bool primary, std::uint32_t key)
 {
     if (smith < 0 || smith > 3)
         return;
@@ -427,7 +485,7 @@ void Engine::hitRing (int smith, float note, float velocity, int loopPos,
     const bool glide = ring.glid > 0.001f && lastVoice[smith] >= 0;
     const int v = glide ? lastVoice[smith] : chooseVoice (smith);
     lastVoice[smith] = v;
-    VoiceStart s = strikeFor (smith, note, velocity, patch);
+    VoiceStart s = strikeFor (smith, note, velocity, patch, key);
     s.stepSamples = stepSamples;
     s.glide = glide;
     voices[v].start (s, patch, *kernels);
@@ -441,12 +499,12 @@ void Engine::hitRing (int smith, float note, float velocity, int loopPos,
     sympathy.retune (smith, note, ring.klang);
     if (smith == 0)
         sub.retrigger (note, velocity, ring.klang);
-    sparks.spawn (velocity, patch.hammare, ring.ham, patch.gnistor, ring.pan);
+    sparks.spawn (velocity, patch.hammare, ring.ham, patch.gnistor, ring.pan, key);
 
     if (primary)
     {
-        queueBounces (smith, note, velocity, patch, stepSamples);
-        queueChain (smith, velocity, patch, stepSamples);
+        queueBounces (smith, note, velocity, patch, stepSamples, key);
+        queueChain (smith, velocity, patch, stepSamples, key);
     }
 }
 
@@ -460,7 +518,8 @@ bool Engine::enqueue (const PendingHit& hit)
 
 // The hammer bounces on the anvil ever faster and softer: the first
 // re-strike half a step later, each further gap and velocity times 0.62.
-void Engine::queueBounces (int smith, float note, float velocity, const SeqPatch& patch, float stepSamples)
+void Engine::queueBounces (int smith, float note, float velocity, const SeqPatch& patch, float stepSamples,
+                           std::uint32_t key)
 {
     const int n = (int) std::lround (patch.rings[smith].studs * 5.0f);
     float gap = stepSamples * 0.5f, t = 0.0f, v = velocity;
@@ -469,14 +528,14 @@ void Engine::queueBounces (int smith, float note, float velocity, const SeqPatch
         v *= 0.62f;
         t += gap;
         gap *= 0.62f;
-        if (! enqueue ({ clock + (std::int64_t) t, smith, note, v, stepSamples }))
+        if (! enqueue ({ clock + (std::int64_t) t, smith, note, v, stepSamples, restrikeKey (key, j) }))
             break;
     }
 }
 
 // The strike bounces on to the next smith one step later, on the note of that
 // smith's loop slot it played last, as if in period 0.
-void Engine::queueChain (int smith, float velocity, const SeqPatch& patch, float stepSamples)
+void Engine::queueChain (int smith, float velocity, const SeqPatch& patch, float stepSamples, std::uint32_t key)
 {
     const float kedja = patch.rings[smith].kedja;
     if (! (kedja > 0.001f))
@@ -486,14 +545,14 @@ void Engine::queueChain (int smith, float velocity, const SeqPatch& patch, float
     if (! next.on)
         return;
     const auto seed = (std::uint32_t) patch.seed;
-    const float u = rings::rnd (seed, (std::uint32_t) smith, (std::uint32_t) (clock >> 8), 5);
+    const float u = rings::rnd (seed, (std::uint32_t) smith, key, 5);
     if (! (kedja > u))
         return;
     const int degree = rings::degree (n, lastLoopPos[n].load (relaxed), 0, patch);
     const int note = rings::baseMidi (n) + 12 * next.okt + patch.grund + transpose
                    + rings::scaleNote (degree, patch.skala);
     enqueue ({ clock + (std::int64_t) stepSamples, n, (float) note,
-               velocity * (0.5f + 0.4f * kedja), stepSamples });
+               velocity * (0.5f + 0.4f * kedja), stepSamples, restrikeKey (key, chainStrike) });
 }
 
 } // namespace sm

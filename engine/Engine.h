@@ -32,6 +32,7 @@ struct PendingHit
     float note = 60.0f;
     float velocity = 1.0f;
     float stepSamples = 0.0f;  // step length of the strike that queued it
+    std::uint32_t key = 0;     // its place in the song (Engine::hitRing)
 };
 
 class Engine
@@ -66,9 +67,13 @@ public:
                   const MidiEv* events, int numEvents);
 
     // Strikes one smith: a ring hit (primary, with its loop slot) or a queued
-    // bounce or chain (not primary, loopPos -1).
+    // bounce or chain (not primary, loopPos -1). key names the strike's place
+    // in the song (the seed, the smith, the ring step that made it and which
+    // of that step's strikes it is): every random draw of the strike comes
+    // from it, so a song sounds the same however long the host ran the
+    // engine before it.
     void hitRing (int smith, float note, float velocity, int loopPos,
-                  const SeqPatch& patch, float stepSamples, bool primary);
+                  const SeqPatch& patch, float stepSamples, bool primary, std::uint32_t key = 0);
 
     double getSampleRate() const { return sampleRate; }
 
@@ -117,10 +122,11 @@ private:
     void renderRun (const SeqPatch& patch, int n, float* outL, float* outR, int echoDelay);
     void firePending (const SeqPatch& patch);
     int chooseVoice (int smith) const;
-    VoiceStart strikeFor (int smith, float note, float velocity, const SeqPatch& patch);
+    VoiceStart strikeFor (int smith, float note, float velocity, const SeqPatch& patch, std::uint32_t key);
     bool enqueue (const PendingHit& hit);
-    void queueBounces (int smith, float note, float velocity, const SeqPatch& patch, float stepSamples);
-    void queueChain (int smith, float velocity, const SeqPatch& patch, float stepSamples);
+    void queueBounces (int smith, float note, float velocity, const SeqPatch& patch, float stepSamples,
+                       std::uint32_t key);
+    void queueChain (int smith, float velocity, const SeqPatch& patch, float stepSamples, std::uint32_t key);
 
     double sampleRate = 48000.0;
     Voice voices[numVoices];
@@ -147,6 +153,9 @@ private:
 
     float glow = 0.5f;
     float volume = 0.7f;
+    bool fresh = true;                  // no block rendered since the reset
+    bool wasPlaying = false;
+    double stopBeat = 0.0;              // where the last playing block ended
 
     CpuPath path = bestCpuPath();
     const Kernels* kernels = &kernelsFor (path);

@@ -1,5 +1,7 @@
 #include "Sparks.h"
 
+#include "Hash.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,9 +22,10 @@ void Sparks::reset()
         p = SparkPing {};
     activeCount = 0;
     activeSlots = 0;
+    rng = rngStart;
 }
 
-int Sparks::spawn (float velocity, float hammare, int hammerIndex, float gnistor, float pan)
+int Sparks::spawn (float velocity, float hammare, int hammerIndex, float gnistor, float pan, std::uint32_t key)
 {
     static constexpr float byHammer[] = { 1.0f, 0.25f, 1.2f, 0.1f };   // HÅRD, MJUK, GNISTA, BÄLG
     const float h = byHammer[std::clamp (hammerIndex, 0, 3)];
@@ -33,6 +36,10 @@ int Sparks::spawn (float velocity, float hammare, int hammerIndex, float gnistor
     if (count < 1)
         return 0;
     const float a = std::min (A, 1.0f);
+    // The strike restarts the generator: its sparks, and the noise from here
+    // on, are the strike's own. (Sparks of earlier strikes that still sound
+    // take their noise from the same generator, slot by slot.)
+    rng = lowbias32 (key ^ 0x5bd1e995u) | 1u;
     // Each spark takes the first inactive slot; once none is left, the rest
     // are lost.
     for (int n = 0; n < count && activeSlots != ~std::uint64_t {}; ++n)

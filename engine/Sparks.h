@@ -27,7 +27,8 @@ public:
     static constexpr int capacity = 64;
 
     SparkPing pings[capacity];
-    std::uint32_t rng = 0x12345678u;   // shared by all sparks, kept by reset
+    static constexpr std::uint32_t rngStart = 0x12345678u;
+    std::uint32_t rng = rngStart;      // shared by all sparks
     int activeCount = 0;               // lets a quiet pool cost one test
     std::uint64_t activeSlots = 0;     // bit k set while pings[k] is active
 
@@ -36,9 +37,10 @@ public:
     void reset();
 
     // Sparks of one strike; hammerIndex is the smith's hammer, pan its
-    // position. Returns how many sparks the strike asked for (slots that
-    // were not free lose theirs).
-    int spawn (float velocity, float hammare, int hammerIndex, float gnistor, float pan);
+    // position, key the strike's place in the song, from which its sparks
+    // are drawn and the shared noise goes on. Returns how many sparks the
+    // strike asked for (slots that were not free lose theirs).
+    int spawn (float velocity, float hammare, int hammerIndex, float gnistor, float pan, std::uint32_t key = 0);
 
     // Adds one sample of every sounding spark to L and R.
     void process (float& L, float& R);

@@ -65,9 +65,9 @@ void Voice::start (const VoiceStart& s, const SeqPatch& patch, const Kernels& ke
     chordSize = std::clamp (s.chordSize, 0, maxChord);
     std::copy (s.chord, s.chord + chordSize, chord);
 
-    // The strike seed: the note, the smith and the engine clock.
+    // The strike seed: the note, the smith and the strike's place in the song.
     const auto noteBits = (std::uint32_t) (std::int32_t) (s.note * 13.0);
-    seed = (noteBits + 977u * (std::uint32_t) s.smith) ^ ((std::uint32_t) s.clock * 0x9E3779B1u);
+    seed = (noteBits + 977u * (std::uint32_t) s.smith) ^ (s.key * 0x9E3779B1u);
     rng = mix (seed) | 1u;
 
     const float f = 440.0f * std::exp2 ((s.note - 69.0f) / 12.0f);

@@ -40,7 +40,7 @@ struct VoiceStart
     float glow = 0.5f;         // the engine's smoothed glow
     const int* chord = nullptr;
     int chordSize = 0;
-    std::uint64_t clock = 0;   // engine clock at the strike
+    std::uint32_t key = 0;     // the strike's place in the song (Engine::hitRing)
     std::int64_t stamp = 0;    // the engine's strike counter after this strike
 };
 

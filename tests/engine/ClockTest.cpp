@@ -73,6 +73,38 @@ TEST (EngineClock, StopAndRestartInsideAStepDoesNotStrikeAgain)
     EXPECT_EQ (strikeSamples (*fresh, p, 120, 5.3, 10), std::vector<long> { 0 });
 }
 
+// The ring clock's memory of its step means "paused here" and nothing more:
+// play that starts anywhere else strikes the step it lands in (within its
+// first 30 %), play that resumes where it paused never strikes twice.
+TEST (EngineClock, PlayStartingWhereItDidNotStopStrikesItsStep)
+{
+    struct Case
+    {
+        const char* name;
+        double bpm, from;   // the first stretch of play
+        int samples;
+        double resume;      // where play starts again, at 120 BPM
+        std::vector<long> strikes;
+    };
+    // 1/16 at 120 BPM: a step is 0.25 beats or 6000 samples; step 21 runs from 5.25.
+    const Case cases[] = {
+        { "resumed where it paused", 120, 5.25, 1200, 5.3, { 4800 } },
+        { "stopped inside the first step, back to the start", 120, 0.0, 2400, 0.0, { 0, 6000 } },
+        { "located back inside the same step", 120, 5.25, 1200, 5.26, { 0, 5760 } },
+        { "located into the step's later part", 120, 5.25, 1200, 5.4, { 2400 } },
+        { "a free-running block at 128 BPM, then the song from its start", 128, 0.0, 512, 0.0, { 0, 6000 } },
+    };
+    const SeqPatch p = quietPatch();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto e = makeEngine();
+        EXPECT_EQ (strikeSamples (*e, p, c.bpm, c.from, c.samples).front(), 0);
+        render (*e, p, 4800, false, c.resume);   // stopped
+        EXPECT_EQ (strikeSamples (*e, p, 120, c.resume, 6001), c.strikes);
+    }
+}
+
 // Everything inside the engine runs per sample, so cutting the same run into
 // other blocks must not move a strike or change a single output bit.
 TEST (EngineClock, BlockSizeDoesNotChangeTheOutput)

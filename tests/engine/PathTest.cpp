@@ -31,7 +31,7 @@ Voice strike (int mat, int ham, float note, float hardning, float glid)
     s.stepSamples = 3000.0f;
     s.chord = chordNotes;
     s.chordSize = 4;
-    s.clock = 1234;
+    s.key = 1234;
     Voice v;
     v.start (s, p);
     if (glid > 0.0f)

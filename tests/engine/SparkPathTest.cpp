@@ -106,7 +106,7 @@ struct Scene
             {
                 const int hammer = (int) (rng() % 4);
                 sparks.spawn (0.5f + 0.5f * (float) (rng() % 100) / 100.0f, 0.8f, hammer == 1 ? 2 : hammer, 1.0f,
-                              (float) (rng() % 100) / 50.0f - 1.0f);
+                              (float) (rng() % 100) / 50.0f - 1.0f, (std::uint32_t) rng());
             }
             const Kernels& k = kernelsFor (pathOf (q));
             std::memset (mix->L, 0, sizeof mix->L);

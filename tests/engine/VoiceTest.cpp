@@ -267,5 +267,5 @@ TEST (Voice, ResetReturnsEveryVoiceToIdle)
         EXPECT_EQ (e->voice (i).sampleRate, 48000.0f);
     }
     EXPECT_EQ (e->samplesRendered(), 0);
-    EXPECT_EQ (e->lastVoiceOf (0), 0) << "kept over a reset";
+    EXPECT_EQ (e->lastVoiceOf (0), -1) << "a gliding smith starts afresh";
 }
