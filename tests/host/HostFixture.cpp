@@ -1,8 +1,7 @@
 #include "HostFixture.h"
 
 #include "FloatWav.h"
-#include "Song.h"
-#include "SongHead.h"
+#include "SongRender.h"
 #include "StateText.h"
 
 #include <gtest/gtest.h>
@@ -183,38 +182,11 @@ juce::int64 songLength (const Song& s)
 
 std::vector<float> render (juce::AudioPluginInstance& instance, const Song& s)
 {
-    SongHead head (s.bpm, s.sampleRate);
     instance.enableAllBuses();
-    instance.setRateAndBufferSizeDetails (s.sampleRate, s.blockSize);
-    instance.prepareToPlay (s.sampleRate, s.blockSize);
-    instance.setPlayHead (&head);
-
-    const auto total = songLength (s);
-    const auto events = s.midi ? song::midi (s.bpm, s.sampleRate, s.bars) : std::vector<song::Event> {};
-    const int channels = std::max (instance.getTotalNumOutputChannels(), 2);
-    size_t next = 0;
-    juce::AudioBuffer<float> buffer (channels, s.blockSize);
-    juce::MidiBuffer midi;
-    std::vector<float> interleaved;
-    interleaved.reserve ((size_t) total * 2);
-    for (juce::int64 done = 0; done < total;)
-    {
-        const int n = (int) std::min<juce::int64> (s.blockSize, total - done);
-        buffer.setSize (channels, n, false, false, true);
-        buffer.clear();
-        midi.clear();
-        for (; next < events.size() && events[next].sample < done + n; ++next)
-            midi.addEvent (events[next].bytes, 3, (int) (events[next].sample - done));
-        head.sample = done;
-        instance.processBlock (buffer, midi);
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < 2; ++c)
-                interleaved.push_back (buffer.getSample (c, i));
-        done += n;
-    }
+    auto samples = renderSong (instance, s.sampleRate, s.blockSize, s.bpm, songLength (s),
+                               s.midi ? song::midi (s.bpm, s.sampleRate, s.bars) : std::vector<song::Event> {});
     instance.releaseResources();
-    instance.setPlayHead (nullptr);
-    return interleaved;
+    return samples;
 }
 
 std::vector<float> ferrikRender (int index, const Song& s)

@@ -13,8 +13,7 @@
 
 #include "FerrikProcessor.h"
 #include "Presets.h"
-#include "Song.h"
-#include "SongHead.h"
+#include "SongRender.h"
 
 #include <iostream>
 
@@ -77,35 +76,10 @@ juce::var table (FerrikProcessor& processor)
 
 bool render (FerrikProcessor& processor, int bars, double bpm, double rate, int block, const juce::File& out)
 {
-    SongHead head (bpm, rate);
-    processor.setRateAndBufferSizeDetails (rate, block);
-    processor.prepareToPlay (rate, block);
-    processor.setPlayHead (&head);
-
     const auto total = (juce::int64) std::llround (bars * 4.0 * 60.0 / bpm * rate);
-    const auto events = song::midi (bpm, rate, bars);
-    size_t next = 0;
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    std::vector<float> interleaved;
-    interleaved.reserve ((size_t) total * 2);
-    for (juce::int64 done = 0; done < total;)
-    {
-        const int n = (int) std::min<juce::int64> (block, total - done);
-        buffer.setSize (2, n, false, false, true);
-        midi.clear();
-        for (; next < events.size() && events[next].sample < done + n; ++next)
-            midi.addEvent (events[next].bytes, 3, (int) (events[next].sample - done));
-        head.sample = done;
-        processor.processBlock (buffer, midi);
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < 2; ++c)
-                interleaved.push_back (buffer.getSample (c, i));
-        done += n;
-    }
-    processor.setPlayHead (nullptr);
+    const auto samples = renderSong (processor, rate, block, bpm, total, song::midi (bpm, rate, bars));
     out.deleteFile();
-    return out.replaceWithData (interleaved.data(), interleaved.size() * sizeof (float));
+    return out.replaceWithData (samples.data(), samples.size() * sizeof (float));
 }
 
 int usage()

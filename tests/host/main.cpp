@@ -1,8 +1,7 @@
 #include "HostFixture.h"
+#include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 // The host tests' main: JUCE's message manager on this thread, which every
 // host call here is made on (the audio calls too, one at a time), and a fresh
@@ -11,19 +10,10 @@
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("ferrik-host-home", "", false);
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        host::startHosting();
-        result = RUN_ALL_TESTS();
-        host::stopHosting();
-    }
-    home.deleteRecursively();
+    TemporaryHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    host::startHosting();
+    const int result = RUN_ALL_TESTS();
+    host::stopHosting();
     return result;
 }

@@ -32,7 +32,6 @@
 #include <cstdio>
 #include <mutex>
 #include <ostream>
-#include <sstream>
 #include <thread>
 
 namespace
@@ -46,8 +45,6 @@ constexpr size_t wrapperMidiRequest = 8192;
 constexpr size_t reservedMidiBytes = rt::MidiBufferModel::grown (wrapperMidiRequest);
 
 using Kind = rt::Entry::Kind;
-using rt::describe;
-using rt::joined;
 using rt::memoryCalls;
 
 rt::RunRecord runWatched (lv2host::Instance& inst, uint32_t frames, const void* callbackLock)
@@ -104,15 +101,7 @@ ferrik::PlannedBlock noteFlood (uint32_t frames, int notes)
     return b;
 }
 
-struct RtCase
-{
-    const char* name;
-    double sampleRate;
-};
-
-void PrintTo (const RtCase& c, std::ostream* os) { *os << c.name; }
-
-class Lv2RealTime : public testing::TestWithParam<RtCase>
+class Lv2RealTime : public testing::TestWithParam<rt::RateCase>
 {
 };
 
@@ -187,8 +176,7 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
 
     long runs = 0, quietRuns = 0, longerBlocks = 0, patchSets = 0, wrapperLocks = 0, maxMidi = 0;
     uint32_t previous = 0;
-    double energy = 0.0;
-    bool finite = true;
+    rt::OutputMeter output;
     for (int k = 0; k < 1200; ++k)
     {
         // Every size in turn, then at random; the last 200 blocks at one size,
@@ -239,20 +227,8 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
         const auto where = [&] { return "block " + std::to_string (k) + " (" + std::to_string (n) + " frames, "
                                         + std::to_string (midi) + " MIDI messages, " + std::to_string (sets) + " patch:Set)"; };
 
-        ASSERT_EQ (r.callbackLocks, 1) << where();
-        ASSERT_EQ (r.contendedCallbackLocks, 0) << where();
-        ASSERT_TRUE (r.balanced) << where();
-        ASSERT_TRUE (r.underCallbackLock.empty()) << where() << ": processBlock made " << r.underCallbackLock.size()
-                                                  << " counted calls, the first " << describe (r.underCallbackLock[0]);
-        ASSERT_TRUE (r.after.empty()) << where() << ": " << describe (r.after[0]) << " after processBlock";
-        ASSERT_EQ (memoryCalls (r.before), expected) << where() << ": before processBlock run() made " << joined (memoryCalls (r.before));
         long locks = 0;
-        for (const auto& e : r.before)
-            if (e.kind == Kind::lock)
-            {
-                ASSERT_FALSE (e.contended) << where();
-                ++locks;
-            }
+        ASSERT_TRUE (rt::quietRun (r, expected, locks)) << where();
         // Each patch:Set that changes a value locks the parameter's listeners
         // and the value tree state's adapter listeners: JUCE's, not ours.
         ASSERT_LE (locks, 2 * sets) << where();
@@ -264,16 +240,11 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
         patchSets += sets;
         wrapperLocks += locks;
         for (uint32_t ch = 0; ch < inst.numAudioOutputs(); ++ch)
-            for (uint32_t i = 0; i < n; ++i)
-            {
-                const float v = inst.audioOutput (ch)[i];
-                finite = finite && std::isfinite (v);
-                energy += (double) v * v;
-            }
+            output.add (inst.audioOutput (ch), n);
     }
 
-    EXPECT_TRUE (finite);
-    EXPECT_GT (energy, 1e-3) << "the forge should have sounded, or processBlock never ran";
+    EXPECT_TRUE (output.finite);
+    EXPECT_GT (output.energy, 1e-3) << "the forge should have sounded, or processBlock never ran";
     EXPECT_GT (wrapperLocks, 0) << "the automation should have reached the parameters";
     EXPECT_GT (longerBlocks, 100) << "blocks longer than the one before are where the wrapper used to reallocate";
     std::printf ("[lv2 rt] %s: %ld runs, each one uncontended lock of the callback lock and nothing else inside it; "
@@ -283,10 +254,7 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
                  c.name, runs, maxMidi, patchSets, wrapperLocks, longerBlocks, quietRuns);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, Lv2RealTime,
-                          testing::Values (RtCase { "rate44k", 44100.0 }, RtCase { "rate48k", 48000.0 },
-                                           RtCase { "rate96k", 96000.0 }, RtCase { "rate192k", 192000.0 }),
-                          [] (const testing::TestParamInfo<RtCase>& p) { return std::string (p.param.name); });
+INSTANTIATE_TEST_SUITE_P (Rates, Lv2RealTime, testing::ValuesIn (rt::rateCases()), rt::rateName);
 
 // Raises the notes per block one at a time until the wrapper allocates, then
 // floods far beyond: every allocation is JUCE's MidiBuffer growing, before
@@ -305,16 +273,10 @@ TEST (Lv2MidiFlood, OnlyTheWrappersBuffersGrowAndTheyKeepTheirSize)
         const auto expected = wrapper.expect (notes);
         queue (inst, noteFlood (frames, notes));
         const auto r = runWatched (inst, frames, callbackLock);
-        const auto calls = memoryCalls (r.before);
-        EXPECT_EQ (r.callbackLocks, 1) << notes << " notes";
-        EXPECT_EQ (r.contendedCallbackLocks, 0) << notes << " notes";
-        EXPECT_TRUE (r.underCallbackLock.empty()) << notes << " notes: processBlock made "
-                                                  << describe (r.underCallbackLock.at (0));
-        EXPECT_TRUE (r.after.empty()) << notes << " notes";
-        EXPECT_EQ ((size_t) std::count_if (r.before.begin(), r.before.end(), [] (const auto& e) { return e.kind == Kind::lock; }), 0u)
-            << notes << " notes";
-        EXPECT_EQ (calls, expected) << notes << " notes: before processBlock run() made " << joined (calls);
-        return calls;
+        long locks = 0;
+        EXPECT_TRUE (rt::quietRun (r, expected, locks)) << notes << " notes";
+        EXPECT_EQ (locks, 0) << notes << " notes";
+        return memoryCalls (r.before);
     };
 
     int threshold = 0;

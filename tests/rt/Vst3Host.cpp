@@ -142,17 +142,7 @@ Instance::Instance (const std::string& bundle, double sampleRate, int32 maxBlock
         && factory->createInstance (controllerId, Vst::IEditController::iid, (void**) &controller) == kResultOk)
     {
         controller->initialize (nullptr);
-        auto* componentPoint = query<Vst::IConnectionPoint> (component);
-        auto* controllerPoint = query<Vst::IConnectionPoint> (controller);
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->connect (controllerPoint);
-            controllerPoint->connect (componentPoint);
-        }
-        if (componentPoint != nullptr)
-            componentPoint->release();
-        if (controllerPoint != nullptr)
-            controllerPoint->release();
+        connect (true);
         for (int32 i = 0; i < controller->getParameterCount(); ++i)
         {
             Vst::ParameterInfo info {};
@@ -189,17 +179,7 @@ Instance::~Instance()
     }
     if (controller != nullptr)
     {
-        auto* componentPoint = query<Vst::IConnectionPoint> (component);
-        auto* controllerPoint = query<Vst::IConnectionPoint> (controller);
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-        }
-        if (componentPoint != nullptr)
-            componentPoint->release();
-        if (controllerPoint != nullptr)
-            controllerPoint->release();
+        connect (false);
         controller->terminate();
         controller->release();
     }
@@ -214,6 +194,30 @@ Instance::~Instance()
         moduleExit();
     if (library != nullptr)
         dlclose (library);
+}
+
+// Component and controller talk through each other's connection point, as in
+// every host that keeps them apart.
+void Instance::connect (bool shouldConnect)
+{
+    auto* componentPoint = query<Vst::IConnectionPoint> (component);
+    auto* controllerPoint = query<Vst::IConnectionPoint> (controller);
+    if (componentPoint != nullptr && controllerPoint != nullptr)
+    {
+        if (shouldConnect)
+        {
+            componentPoint->connect (controllerPoint);
+            controllerPoint->connect (componentPoint);
+        }
+        else
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+    }
+    for (auto* point : { componentPoint, controllerPoint })
+        if (point != nullptr)
+            point->release();
 }
 
 void Instance::noteOn (int32 offset, int16 channel, int16 pitch, float velocity)

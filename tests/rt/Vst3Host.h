@@ -113,6 +113,8 @@ public:
     const float* output (int channel) const { return outputs[(size_t) channel].data(); }
 
 private:
+    void connect (bool shouldConnect);
+
     void* library = nullptr;
     bool (*moduleExit)() = nullptr;
     IPluginFactory* factory = nullptr;

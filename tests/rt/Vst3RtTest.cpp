@@ -27,7 +27,6 @@
 namespace
 {
 
-using Kind = rt::Entry::Kind;
 using namespace Steinberg;
 
 constexpr int32 maxBlock = 8192;
@@ -50,7 +49,7 @@ struct HostTransport
     {
         c.state = Vst::ProcessContext::kTempoValid | Vst::ProcessContext::kTimeSigValid
                 | Vst::ProcessContext::kProjectTimeMusicValid | Vst::ProcessContext::kBarPositionValid
-                | (playing ? Vst::ProcessContext::kPlaying : 0u);
+                | (playing ? (uint32) Vst::ProcessContext::kPlaying : 0u);
         c.tempo = bpm;
         c.timeSigNumerator = 4;
         c.timeSigDenominator = 4;
@@ -92,15 +91,7 @@ struct Driver
     std::mt19937 rng;
 };
 
-struct RtCase
-{
-    const char* name;
-    double sampleRate;
-};
-
-void PrintTo (const RtCase& c, std::ostream* os) { *os << c.name; }
-
-class Vst3RealTime : public testing::TestWithParam<RtCase>
+class Vst3RealTime : public testing::TestWithParam<rt::RateCase>
 {
 };
 
@@ -130,8 +121,7 @@ TEST_P (Vst3RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
     Driver d ((uint32_t) c.sampleRate);
     constexpr int32 sizes[] { 1, 2, 17, 64, 100, 512, 1024, 2048, 4096, 8192 };
     long runs = 0, quietRuns = 0, automated = 0, wrapperLocks = 0, maxNotes = 0, transportChanges = 0;
-    double energy = 0.0;
-    bool finite = true;
+    rt::OutputMeter output;
     for (int k = 0; k < 1200; ++k)
     {
         const int32 n = k < (int) std::size (sizes) ? sizes[k] : k >= 1000 ? 512 : sizes[d.pick (0, (int) std::size (sizes) - 1)];
@@ -171,21 +161,10 @@ TEST_P (Vst3RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
         const auto where = [&] { return "block " + std::to_string (k) + " (" + std::to_string (n) + " frames, "
                                         + std::to_string (notes) + " notes, " + std::to_string (sets) + " automated)"; };
 
-        ASSERT_EQ (r.callbackLocks, 1) << where();
-        ASSERT_EQ (r.contendedCallbackLocks, 0) << where();
-        ASSERT_TRUE (r.balanced) << where();
-        ASSERT_TRUE (r.underCallbackLock.empty()) << where() << ": processBlock made " << r.underCallbackLock.size()
-                                                  << " counted calls, the first " << rt::describe (r.underCallbackLock[0]);
-        ASSERT_TRUE (r.after.empty()) << where() << ": " << rt::describe (r.after[0]) << " after processBlock";
-        ASSERT_EQ (rt::memoryCalls (r.before), expected) << where() << ": before processBlock process() made "
-                                                         << rt::joined (rt::memoryCalls (r.before));
         long locks = 0;
-        for (const auto& e : r.before)
-            if (e.kind == Kind::lock)
-            {
-                ASSERT_FALSE (e.contended) << where();
-                ++locks;
-            }
+        ASSERT_TRUE (rt::quietRun (r, expected, locks)) << where();
+        // Each automated value that changes locks the parameter's listeners and
+        // the processor's: JUCE's, not ours.
         ASSERT_LE (locks, 2 * sets) << where();
 
         ++runs;
@@ -194,16 +173,11 @@ TEST_P (Vst3RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
         wrapperLocks += locks;
         maxNotes = std::max (maxNotes, (long) notes);
         for (int ch = 0; ch < 2; ++ch)
-            for (int32 i = 0; i < n; ++i)
-            {
-                const float v = inst.output (ch)[i];
-                finite = finite && std::isfinite (v);
-                energy += (double) v * v;
-            }
+            output.add (inst.output (ch), (size_t) n);
     }
 
-    EXPECT_TRUE (finite);
-    EXPECT_GT (energy, 1e-3) << "the forge should have sounded, or processBlock never ran";
+    EXPECT_TRUE (output.finite);
+    EXPECT_GT (output.energy, 1e-3) << "the forge should have sounded, or processBlock never ran";
     EXPECT_GT (wrapperLocks, 0) << "the automation should have reached the parameters";
     std::printf ("[vst3 rt] %s: %ld blocks, each one uncontended lock of the callback lock and nothing else inside it; "
                  "largest block %ld notes, %ld transport changes. JUCE's wrapper, outside processBlock: %ld automated "
@@ -212,10 +186,7 @@ TEST_P (Vst3RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
                  c.name, runs, maxNotes, transportChanges, automated, wrapperLocks, quietRuns);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, Vst3RealTime,
-                          testing::Values (RtCase { "rate44k", 44100.0 }, RtCase { "rate48k", 48000.0 },
-                                           RtCase { "rate96k", 96000.0 }, RtCase { "rate192k", 192000.0 }),
-                          [] (const testing::TestParamInfo<RtCase>& p) { return std::string (p.param.name); });
+INSTANTIATE_TEST_SUITE_P (Rates, Vst3RealTime, testing::ValuesIn (rt::rateCases()), rt::rateName);
 
 // Raises the notes per block one at a time until the wrapper allocates: every
 // allocation is JUCE's MidiBuffer growing, before processBlock, and a load it
@@ -234,13 +205,10 @@ TEST (Vst3MidiFlood, OnlyTheWrappersBufferGrowsAndKeepsItsSize)
         for (int i = 0; i < notes; ++i)
             inst.noteOn ((int32) ((int64) i * frames / notes), 0, (int16) (i % 5 == 0 ? 24 + i % 4 : 36 + i % 61), 0.8f);
         const auto r = rt::runWatched ([&] { inst.run (frames, rt::arm, rt::disarm); }, callbackLock);
-        const auto calls = rt::memoryCalls (r.before);
-        EXPECT_EQ (r.callbackLocks, 1) << notes << " notes";
-        EXPECT_TRUE (r.underCallbackLock.empty()) << notes << " notes: processBlock made "
-                                                  << rt::describe (r.underCallbackLock.at (0));
-        EXPECT_TRUE (r.after.empty()) << notes << " notes";
-        EXPECT_EQ (calls, expected) << notes << " notes: before processBlock process() made " << rt::joined (calls);
-        return calls;
+        long locks = 0;
+        EXPECT_TRUE (rt::quietRun (r, expected, locks)) << notes << " notes";
+        EXPECT_EQ (locks, 0) << notes << " notes";
+        return rt::memoryCalls (r.before);
     };
 
     int threshold = 0;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -114,5 +115,65 @@ inline std::vector<std::string> memoryCalls (const std::vector<Entry>& entries)
     }
     return calls;
 }
+
+// One run held to the promise: the callback lock taken once, uncontended;
+// nothing at all while it is held, nothing after it; before it only the
+// expected memory calls and uncontended locks (their number goes to `locks`).
+inline testing::AssertionResult quietRun (const RunRecord& r, const std::vector<std::string>& expectedMemoryCalls,
+                                          long& locks)
+{
+    if (r.callbackLocks != 1 || r.contendedCallbackLocks != 0 || ! r.balanced)
+        return testing::AssertionFailure() << "the callback lock was taken " << r.callbackLocks << " times, "
+                                           << r.contendedCallbackLocks << " of them contended";
+    if (! r.underCallbackLock.empty())
+        return testing::AssertionFailure() << "processBlock made " << r.underCallbackLock.size()
+                                           << " counted calls, the first " << describe (r.underCallbackLock[0]);
+    if (! r.after.empty())
+        return testing::AssertionFailure() << describe (r.after[0]) << " after processBlock";
+    if (memoryCalls (r.before) != expectedMemoryCalls)
+        return testing::AssertionFailure() << "before processBlock the wrapper made " << joined (memoryCalls (r.before))
+                                           << ", expected " << joined (expectedMemoryCalls);
+    locks = 0;
+    for (const auto& e : r.before)
+        if (e.kind == Entry::Kind::lock)
+        {
+            if (e.contended)
+                return testing::AssertionFailure() << "the wrapper waited for a lock before processBlock";
+            ++locks;
+        }
+    return testing::AssertionSuccess();
+}
+
+// What the plug-in played: finite samples, and some energy.
+struct OutputMeter
+{
+    double energy = 0.0;
+    bool finite = true;
+
+    void add (const float* samples, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            finite = finite && std::isfinite (samples[i]);
+            energy += (double) samples[i] * samples[i];
+        }
+    }
+};
+
+// The sample rates both probes drive their wrapper at.
+struct RateCase
+{
+    const char* name;
+    double sampleRate;
+};
+
+inline void PrintTo (const RateCase& c, std::ostream* os) { *os << c.name; }
+
+inline std::vector<RateCase> rateCases()
+{
+    return { { "rate44k", 44100.0 }, { "rate48k", 48000.0 }, { "rate96k", 96000.0 }, { "rate192k", 192000.0 } };
+}
+
+inline std::string rateName (const testing::TestParamInfo<RateCase>& p) { return p.param.name; }
 
 } // namespace rt
