@@ -35,7 +35,8 @@ bool FerrikProcessor::isMidiEffect() const { return false; }
 juce::AudioProcessorEditor* FerrikProcessor::createEditor() { return new FerrikEditor (*this); }
 bool FerrikProcessor::hasEditor() const { return true; }
 // VST3 hosts show a plug-in's presets as its program list, so there the
-// factory library is the list and choosing a program applies that preset. Every
+// factory library is the list ("CATEGORY / Name", as the LV2 presets are
+// labelled) and choosing a program applies that preset. Every
 // other form keeps one unnamed program: LV2 hosts find the library in the
 // bundle's presets, and the standalone and the tools have the editor's chooser.
 bool FerrikProcessor::presetsAsPrograms() const { return wrapperType == wrapperType_VST3; }
@@ -54,7 +55,7 @@ const juce::String FerrikProcessor::getProgramName (int index)
     const auto& library = sm::presets();
     if (! presetsAsPrograms() || index < 0 || index >= (int) library.size())
         return {};
-    return juce::String::fromUTF8 (library[(size_t) index].cat) + ": " + juce::String::fromUTF8 (library[(size_t) index].name);
+    return juce::String::fromUTF8 (library[(size_t) index].cat) + " / " + juce::String::fromUTF8 (library[(size_t) index].name);
 }
 
 void FerrikProcessor::changeProgramName (int, const juce::String&) {}

@@ -113,7 +113,7 @@ TEST (Vst3Description, TheFactoryPresetsAreItsPrograms)
     ASSERT_EQ (presets.size(), 36);
     ASSERT_EQ (p->getNumPrograms(), 36);
     for (int i = 0; i < 36; ++i)
-        EXPECT_EQ (p->getProgramName (i), presets[i]["category"].toString() + ": " + presets[i]["name"].toString()) << i;
+        EXPECT_EQ (p->getProgramName (i), presets[i]["category"].toString() + " / " + presets[i]["name"].toString()) << i;
 
     EXPECT_EQ (p->getCurrentProgram(), 0);
     for (int i : { 12, 35, 0, 30 })

@@ -32,8 +32,8 @@ TEST (Programs, Vst3ListsTheFactoryPresetsAndAppliesThem)
     auto p = processorFor (juce::AudioProcessor::wrapperType_VST3);
     const auto& library = sm::presets();
     ASSERT_EQ (p->getNumPrograms(), (int) library.size());
-    EXPECT_EQ (p->getProgramName (0), juce::String::fromUTF8 ("DUBSTABS: Kolbädden"));
-    EXPECT_EQ (p->getProgramName (35), juce::String::fromUTF8 ("KAOS: Rost och ärg"));
+    EXPECT_EQ (p->getProgramName (0), juce::String::fromUTF8 ("DUBSTABS / Kolbädden"));
+    EXPECT_EQ (p->getProgramName (35), juce::String::fromUTF8 ("KAOS / Rost och ärg"));
     EXPECT_EQ (p->getProgramName (36), "");
     EXPECT_EQ (p->getProgramName (-1), "");
     EXPECT_EQ (p->getCurrentProgram(), 0);
