@@ -1,6 +1,7 @@
 #include "FerrikProcessor.h"
 
 #include "FerrikEditor.h"
+#include "Presets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,10 +34,30 @@ bool FerrikProcessor::producesMidi() const { return false; }
 bool FerrikProcessor::isMidiEffect() const { return false; }
 juce::AudioProcessorEditor* FerrikProcessor::createEditor() { return new FerrikEditor (*this); }
 bool FerrikProcessor::hasEditor() const { return true; }
-int FerrikProcessor::getNumPrograms() { return 1; }
-int FerrikProcessor::getCurrentProgram() { return 0; }
-void FerrikProcessor::setCurrentProgram (int) {}
-const juce::String FerrikProcessor::getProgramName (int) { return {}; }
+// VST3 hosts show a plug-in's presets as its program list, so there the
+// factory library is the list ("CATEGORY / Name", as the LV2 presets are
+// labelled) and choosing a program applies that preset. Every
+// other form keeps one unnamed program: LV2 hosts find the library in the
+// bundle's presets, and the standalone and the tools have the editor's chooser.
+bool FerrikProcessor::presetsAsPrograms() const { return wrapperType == wrapperType_VST3; }
+
+int FerrikProcessor::getNumPrograms() { return presetsAsPrograms() ? (int) sm::presets().size() : 1; }
+int FerrikProcessor::getCurrentProgram() { return presetsAsPrograms() ? std::max (currentPreset.load(), 0) : 0; }
+
+void FerrikProcessor::setCurrentProgram (int index)
+{
+    if (presetsAsPrograms())
+        applyPreset (index);
+}
+
+const juce::String FerrikProcessor::getProgramName (int index)
+{
+    const auto& library = sm::presets();
+    if (! presetsAsPrograms() || index < 0 || index >= (int) library.size())
+        return {};
+    return juce::String::fromUTF8 (library[(size_t) index].cat) + " / " + juce::String::fromUTF8 (library[(size_t) index].name);
+}
+
 void FerrikProcessor::changeProgramName (int, const juce::String&) {}
 
 bool FerrikProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

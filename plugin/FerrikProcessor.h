@@ -90,6 +90,8 @@ private:
         bool stereo;
     };
 
+    bool presetsAsPrograms() const;
+
     // Host positions beyond this many beats are treated as missing.
     static constexpr double maxBeat = 1.0e12;
 

@@ -26,6 +26,8 @@ void FerrikProcessor::applyPreset (int index)
     });
 
     currentPreset.exchange (index);
+    // A VST3 host's program display follows the editor's chooser.
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 namespace sm

@@ -5,7 +5,7 @@ pkgs=(
   build-essential cmake ninja-build ccache pkg-config git python3
   juce-modules-source
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxcursor-dev libxinerama-dev libxrandr-dev libxrender-dev libxcomposite-dev
-  libasound2-dev libcurl4-openssl-dev libgl-dev libwebkit2gtk-4.0-dev libgtk-3-dev
+  libasound2-dev libjack-jackd2-dev libcurl4-openssl-dev libgl-dev libwebkit2gtk-4.0-dev libgtk-3-dev
   lv2-dev liblilv-dev lilv-utils serdi sordi
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth jalv jackd2 x11-apps x11-utils xdotool imagemagick

@@ -2,6 +2,7 @@
 
 #include "FloatWavWriter.h"
 #include "Options.h"
+#include "SongPosition.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -19,17 +20,7 @@ juce::int64 maxTailLength (const RenderSettings& settings)
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> RenderTransport::getPosition() const
 {
-    const double beat = (double) sample * bpm / (60.0 * sampleRate);
-    PositionInfo info;
-    info.setBpm (bpm);
-    info.setIsPlaying (playing);
-    info.setTimeInSamples (sample);
-    info.setTimeInSeconds ((double) sample / sampleRate);
-    info.setPpqPosition (beat);
-    info.setPpqPositionOfLastBarStart (std::floor (beat / 4.0) * 4.0);
-    info.setBarCount ((juce::int64) std::floor (beat / 4.0));
-    info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
-    return info;
+    return sm::songPosition (bpm, (double) sample * bpm / (60.0 * sampleRate), sample, sampleRate, playing);
 }
 
 void prepareForRender (FerrikProcessor& processor, RenderTransport& transport, const RenderSettings& settings)

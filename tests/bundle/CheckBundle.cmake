@@ -1,6 +1,18 @@
-# Checks the built bundle as a host's loader and an LV2 linter see it:
-# only the two entry points are exported and every Turtle file parses.
-# Usage: cmake -DBUNDLE=<dir> -DLIB=<library> -P CheckBundle.cmake
+# Checks a built bundle as a host's loader and a linter see it: the library
+# exports its format's entry points and nothing else; an LV2 bundle's Turtle
+# files all parse, a VST3 bundle carries its moduleinfo.json.
+# Usage: cmake -DBUNDLE=<dir> -DLIB=<library> [-DFORMAT=lv2|vst3] -P CheckBundle.cmake
+if(NOT FORMAT)
+  set(FORMAT lv2)
+endif()
+if(FORMAT STREQUAL "lv2")
+  set(entry_points "lv2_descriptor;lv2ui_descriptor")
+elseif(FORMAT STREQUAL "vst3")
+  set(entry_points "GetPluginFactory;ModuleEntry;ModuleExit")
+else()
+  message(FATAL_ERROR "FORMAT must be lv2 or vst3")
+endif()
+
 execute_process(COMMAND nm -D --defined-only "${LIB}" OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIB}")
@@ -12,8 +24,21 @@ foreach(line IN LISTS lines)
   list(APPEND names "${name}")
 endforeach()
 list(SORT names)
-if(NOT names STREQUAL "lv2_descriptor;lv2ui_descriptor")
-  message(FATAL_ERROR "the library exports more than its entry points: ${names}")
+if(NOT names STREQUAL entry_points)
+  message(FATAL_ERROR "the library should export ${entry_points} and nothing else; it exports ${names}")
+endif()
+
+if(FORMAT STREQUAL "vst3")
+  set(info "${BUNDLE}/Contents/Resources/moduleinfo.json")
+  if(NOT EXISTS "${info}")
+    message(FATAL_ERROR "no ${info}")
+  endif()
+  file(READ "${info}" text)
+  if(NOT text MATCHES "\"Category\": \"Audio Module Class\"")
+    message(FATAL_ERROR "${info} names no audio module:\n${text}")
+  endif()
+  message(STATUS "exports and moduleinfo.json are clean")
+  return()
 endif()
 
 file(GLOB ttls "${BUNDLE}/*.ttl")

@@ -23,22 +23,13 @@ screenshot="${2:-}"
 runs=${FERRIK_UI_RUNS:-10}
 uri="https://ostvind.se/plugins/ferrik"
 
-for tool in Xvfb jackd jalv.gtk3 jack_lsp jack_wait jack_connect jack_rec jack_transport xdotool xwininfo xwd convert python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (scripts/setup.sh installs it)"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/../support/session.sh"
+require_tools Xvfb jackd jalv.gtk3 jack_lsp jack_wait jack_connect jack_rec jack_transport xdotool xwininfo xwd convert python3
 
 work="$(mktemp -d)"
 xvfb_pid="" jack_pid="" jalv_pid=""
 cleanup() {
-  for pid in "$jalv_pid" "$jack_pid" "$xvfb_pid"; do
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
+  stop_processes "$jalv_pid" "$jack_pid" "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,34 +42,8 @@ fail() {
   exit 1
 }
 
-# A display of our own, numbered from 50 (below xvfb-run's 99 and away from
-# :0, which JUCE opens when DISPLAY is unset: a plug-in loaded by another test
-# running beside this one would otherwise join this server and be cut off,
-# its process ended by Xlib, when the server goes). Xvfb writes the number to
-# fd 3 once it is ready, and exits at once if the number is taken. It must not
-# reset when one jalv has gone and the next has not yet connected: a client
-# connecting during the reset is refused (and jalv.gtk3 then crashes).
-for number in $(seq 50 98); do
-  : > "$work/display"
-  Xvfb ":$number" -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    { [ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; } && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] && break
-  kill "$xvfb_pid" 2>/dev/null || true   # gone (number taken) or not ready in ten seconds
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-# A JACK server of our own, so that other servers on this machine are untouched.
-export JACK_DEFAULT_SERVER="ferrik-ui-$$-$RANDOM"
-jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 512 >"$work/jack.log" 2>&1 &
-jack_pid=$!
-jack_wait -w -t 10 >/dev/null 2>&1 || fail "jackd did not start: $(cat "$work/jack.log")"
+start_display "$work"
+start_jack "$work" ferrik-ui
 echo play | jack_transport >/dev/null 2>&1 || fail "could not start the JACK transport"
 
 # Only the bundle under test and the system's LV2 core bundles; a home of our
@@ -125,17 +90,6 @@ x.XCloseDisplay(d)
 EOF
 }
 
-# The loudest sample of a 16-bit WAV file, as a fraction of full scale.
-peak_of() {
-  python3 - "$1" <<'EOF'
-import struct, sys, wave
-w = wave.open(sys.argv[1])
-data = w.readframes(w.getnframes())
-samples = struct.unpack("<%dh" % (len(data) // 2), data)
-print("%.4f" % (max(map(abs, samples), default=0) / 32768.0))
-EOF
-}
-
 # The editor's window: shown inside jalv's window (the plug-in's window given
 # as its parent) and made by the plug-in's own X connection, so its id lies
 # outside the range of ids of GTK's connection.
@@ -179,7 +133,7 @@ for run in $(seq "$runs"); do
     || fail "run $run: recording the output failed"
   peak="$(peak_of "$work/out.wav")"
   kill -0 "$jalv_pid" 2>/dev/null || fail "run $run: jalv.gtk3 died while the editor was open"
-  python3 -c "import sys; sys.exit(0 if float('$peak') > 0.01 else 1)" \
+  greater_than "$peak" 0.01 \
     || fail "run $run: the output was silent (peak $peak) while the editor was open"
 
   if [ "$run" -eq 1 ] && [ -n "$screenshot" ]; then
@@ -187,15 +141,10 @@ for run in $(seq "$runs"); do
   fi
 
   close_window "$win" || fail "run $run: could not close the window"
-  exited=""
-  for _ in $(seq 150); do
-    kill -0 "$jalv_pid" 2>/dev/null || { exited=1; break; }
-    sleep 0.1
-  done
-  [ -n "$exited" ] || fail "run $run: jalv.gtk3 did not exit within 15 s of its window closing"
-  if wait "$jalv_pid"; then status=0; else status=$?; fi
+  wait_for_exit "$jalv_pid" 15
+  [ "$exit_status" != running ] || fail "run $run: jalv.gtk3 did not exit within 15 s of its window closing"
   jalv_pid=""
-  [ "$status" -eq 0 ] || fail "run $run: jalv.gtk3 exited with status $status"
+  [ "$exit_status" -eq 0 ] || fail "run $run: jalv.gtk3 exited with status $exit_status"
 
   if grep -Ev "$jalv_line" "$work/jalv.err" >"$work/unexpected"; then
     fail "run $run: unexpected output on stderr: $(cat "$work/unexpected")"

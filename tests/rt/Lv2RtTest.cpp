@@ -21,8 +21,9 @@
 // kept the old samples and reallocated for every block longer than the one
 // before; the bundle's wrapper resizes without keeping (plugin/CMakeLists.txt).
 
-#include "RtProbe.h"
+#include "MidiBufferModel.h"
 #include "StressPlan.h"
+#include "WrapperRun.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,6 @@
 #include <cstdio>
 #include <mutex>
 #include <ostream>
-#include <sstream>
 #include <thread>
 
 namespace
@@ -39,91 +39,22 @@ namespace
 
 constexpr uint32_t maxBlock = 8192;
 constexpr size_t atomBytes = 256 * 1024; // a sequence port holds 10000 notes (24 bytes each)
-constexpr size_t midiBytesPerMessage = 4 + 2 + 3;
-// The wrapper asks its MidiBuffer for 8192 bytes at prepare; JUCE's array
-// grows any request by half again, so it holds this many.
-constexpr size_t reservedMidiBytes = (8192 + 8192 / 2 + 8) & ~(size_t) 7;
+constexpr size_t midiBytesPerMessage = rt::MidiBufferModel::bytesPerMessage;
+// The wrapper asks its MidiBuffer for 8192 bytes at prepare.
+constexpr size_t wrapperMidiRequest = 8192;
+constexpr size_t reservedMidiBytes = rt::MidiBufferModel::grown (wrapperMidiRequest);
 
 using Kind = rt::Entry::Kind;
+using rt::memoryCalls;
 
-std::string describe (const rt::Entry& e)
+rt::RunRecord runWatched (lv2host::Instance& inst, uint32_t frames, const void* callbackLock)
 {
-    std::ostringstream s;
-    s << e.what;
-    if (e.kind == Kind::allocation)
-        s << " of " << e.size << " bytes";
-    if (e.contended)
-        s << " (contended)";
-    return s.str();
+    return rt::runWatched ([&] { inst.run (frames, rt::arm, rt::disarm); }, callbackLock);
 }
 
-std::string joined (const std::vector<std::string>& calls)
-{
-    std::string s;
-    for (const auto& c : calls)
-        s += (s.empty() ? "" : ", ") + c;
-    return "[" + s + "]";
-}
-
-// One run of the plug-in, read from the probe's journal: the locks of the
-// callback lock, everything done while it was held (processBlock's doing), and
-// the wrapper's calls before and after it.
-struct RunRecord
-{
-    int callbackLocks = 0;
-    int contendedCallbackLocks = 0;
-    bool balanced = true;
-    std::vector<rt::Entry> underCallbackLock, before, after;
-};
-
-RunRecord runWatched (lv2host::Instance& inst, uint32_t frames, const void* callbackLock)
-{
-    rt::clear();
-    inst.run (frames, rt::arm, rt::disarm);
-
-    RunRecord r;
-    int depth = 0;
-    EXPECT_EQ (rt::journalDropped(), 0) << "the probe's journal overflowed";
-    for (size_t i = 0; i < rt::journalSize(); ++i)
-    {
-        const auto& e = rt::journal (i);
-        if (e.object == callbackLock && (e.kind == Kind::lock || e.kind == Kind::unlock))
-        {
-            if (e.kind == Kind::lock)
-            {
-                ++r.callbackLocks;
-                r.contendedCallbackLocks += e.contended ? 1 : 0;
-                ++depth;
-            }
-            else
-            {
-                --depth;
-            }
-            continue;
-        }
-        if (depth > 0)
-            r.underCallbackLock.push_back (e);
-        else if (e.kind != Kind::unlock)
-            (r.callbackLocks == 0 ? r.before : r.after).push_back (e);
-    }
-    r.balanced = depth == 0;
-    return r;
-}
-
-// With no events JUCE's run takes exactly one lock, the processor's callback
-// lock, and releases it: that mutex, or null when the run did anything else.
 const void* findCallbackLock (lv2host::Instance& inst, uint32_t frames)
 {
-    rt::clear();
-    inst.run (frames, rt::arm, rt::disarm);
-    const bool lockAndUnlock = rt::journalSize() == 2 && rt::journal (0).kind == Kind::lock
-                            && rt::journal (1).kind == Kind::unlock && rt::journal (0).object == rt::journal (1).object;
-    std::vector<std::string> calls;
-    for (size_t i = 0; i < rt::journalSize(); ++i)
-        calls.push_back (describe (rt::journal (i)));
-    EXPECT_TRUE (lockAndUnlock) << "an empty run should lock and unlock one mutex and nothing else; it made "
-                                << joined (calls);
-    return lockAndUnlock ? rt::journal (0).object : nullptr;
+    return rt::findCallbackLock ([&] { inst.run (frames, rt::arm, rt::disarm); });
 }
 
 void queue (lv2host::Instance& inst, const ferrik::PlannedBlock& block)
@@ -170,50 +101,7 @@ ferrik::PlannedBlock noteFlood (uint32_t frames, int notes)
     return b;
 }
 
-// What JUCE's LV2 wrapper itself allocates in run(), before processBlock, as
-// the probe journals it ("realloc <bytes>"): only its MidiBuffer, reserved at
-// 8192 bytes (so 12296), whose array grows to (needed + needed / 2 + 8)
-// rounded down to 8 whenever a message does not fit, and keeps what it has.
-struct WrapperModel
-{
-    size_t midiCapacity = reservedMidiBytes;
-
-    std::vector<std::string> expect (int midiMessages)
-    {
-        std::vector<std::string> calls;
-        for (size_t used = midiBytesPerMessage; used <= (size_t) midiMessages * midiBytesPerMessage; used += midiBytesPerMessage)
-            if (used > midiCapacity)
-                calls.push_back ("realloc " + std::to_string (midiCapacity = (used + used / 2 + 8) & ~(size_t) 7));
-        return calls;
-    }
-};
-
-// The allocations and releases among a run's calls, in the model's words;
-// locks are left to the caller, anything else is named as it is.
-std::vector<std::string> memoryCalls (const std::vector<rt::Entry>& entries)
-{
-    std::vector<std::string> calls;
-    for (const auto& e : entries)
-    {
-        if (e.kind == Kind::allocation)
-            calls.push_back ((std::string (e.what) == "realloc" ? "realloc " : "allocate ") + std::to_string (e.size));
-        else if (e.kind == Kind::release)
-            calls.push_back ("free");
-        else if (e.kind != Kind::lock)
-            calls.push_back (describe (e));
-    }
-    return calls;
-}
-
-struct RtCase
-{
-    const char* name;
-    double sampleRate;
-};
-
-void PrintTo (const RtCase& c, std::ostream* os) { *os << c.name; }
-
-class Lv2RealTime : public testing::TestWithParam<RtCase>
+class Lv2RealTime : public testing::TestWithParam<rt::RateCase>
 {
 };
 
@@ -279,7 +167,7 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
     inst.activate();
     const void* callbackLock = findCallbackLock (inst, 64);
     ASSERT_NE (callbackLock, nullptr);
-    WrapperModel wrapper;
+    rt::MidiBufferModel wrapper (wrapperMidiRequest);
 
     ferrik::StressPlan plan (c.sampleRate, (uint32_t) c.sampleRate);
     std::mt19937 rng ((uint32_t) c.sampleRate + 1);
@@ -288,8 +176,7 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
 
     long runs = 0, quietRuns = 0, longerBlocks = 0, patchSets = 0, wrapperLocks = 0, maxMidi = 0;
     uint32_t previous = 0;
-    double energy = 0.0;
-    bool finite = true;
+    rt::OutputMeter output;
     for (int k = 0; k < 1200; ++k)
     {
         // Every size in turn, then at random; the last 200 blocks at one size,
@@ -340,20 +227,8 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
         const auto where = [&] { return "block " + std::to_string (k) + " (" + std::to_string (n) + " frames, "
                                         + std::to_string (midi) + " MIDI messages, " + std::to_string (sets) + " patch:Set)"; };
 
-        ASSERT_EQ (r.callbackLocks, 1) << where();
-        ASSERT_EQ (r.contendedCallbackLocks, 0) << where();
-        ASSERT_TRUE (r.balanced) << where();
-        ASSERT_TRUE (r.underCallbackLock.empty()) << where() << ": processBlock made " << r.underCallbackLock.size()
-                                                  << " counted calls, the first " << describe (r.underCallbackLock[0]);
-        ASSERT_TRUE (r.after.empty()) << where() << ": " << describe (r.after[0]) << " after processBlock";
-        ASSERT_EQ (memoryCalls (r.before), expected) << where() << ": before processBlock run() made " << joined (memoryCalls (r.before));
         long locks = 0;
-        for (const auto& e : r.before)
-            if (e.kind == Kind::lock)
-            {
-                ASSERT_FALSE (e.contended) << where();
-                ++locks;
-            }
+        ASSERT_TRUE (rt::quietRun (r, expected, locks)) << where();
         // Each patch:Set that changes a value locks the parameter's listeners
         // and the value tree state's adapter listeners: JUCE's, not ours.
         ASSERT_LE (locks, 2 * sets) << where();
@@ -365,16 +240,11 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
         patchSets += sets;
         wrapperLocks += locks;
         for (uint32_t ch = 0; ch < inst.numAudioOutputs(); ++ch)
-            for (uint32_t i = 0; i < n; ++i)
-            {
-                const float v = inst.audioOutput (ch)[i];
-                finite = finite && std::isfinite (v);
-                energy += (double) v * v;
-            }
+            output.add (inst.audioOutput (ch), n);
     }
 
-    EXPECT_TRUE (finite);
-    EXPECT_GT (energy, 1e-3) << "the forge should have sounded, or processBlock never ran";
+    EXPECT_TRUE (output.finite);
+    EXPECT_GT (output.energy, 1e-3) << "the forge should have sounded, or processBlock never ran";
     EXPECT_GT (wrapperLocks, 0) << "the automation should have reached the parameters";
     EXPECT_GT (longerBlocks, 100) << "blocks longer than the one before are where the wrapper used to reallocate";
     std::printf ("[lv2 rt] %s: %ld runs, each one uncontended lock of the callback lock and nothing else inside it; "
@@ -384,10 +254,7 @@ TEST_P (Lv2RealTime, OursAllocatesNothingAndLocksOnlyTheCallbackLock)
                  c.name, runs, maxMidi, patchSets, wrapperLocks, longerBlocks, quietRuns);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, Lv2RealTime,
-                          testing::Values (RtCase { "rate44k", 44100.0 }, RtCase { "rate48k", 48000.0 },
-                                           RtCase { "rate96k", 96000.0 }, RtCase { "rate192k", 192000.0 }),
-                          [] (const testing::TestParamInfo<RtCase>& p) { return std::string (p.param.name); });
+INSTANTIATE_TEST_SUITE_P (Rates, Lv2RealTime, testing::ValuesIn (rt::rateCases()), rt::rateName);
 
 // Raises the notes per block one at a time until the wrapper allocates, then
 // floods far beyond: every allocation is JUCE's MidiBuffer growing, before
@@ -399,23 +266,17 @@ TEST (Lv2MidiFlood, OnlyTheWrappersBuffersGrowAndTheyKeepTheirSize)
     inst.activate();
     const void* callbackLock = findCallbackLock (inst, 512);
     ASSERT_NE (callbackLock, nullptr);
-    WrapperModel wrapper;
+    rt::MidiBufferModel wrapper (wrapperMidiRequest);
 
     // Runs one block of `notes` notes; returns what the wrapper allocated.
     const auto flood = [&] (int notes, uint32_t frames) {
         const auto expected = wrapper.expect (notes);
         queue (inst, noteFlood (frames, notes));
         const auto r = runWatched (inst, frames, callbackLock);
-        const auto calls = memoryCalls (r.before);
-        EXPECT_EQ (r.callbackLocks, 1) << notes << " notes";
-        EXPECT_EQ (r.contendedCallbackLocks, 0) << notes << " notes";
-        EXPECT_TRUE (r.underCallbackLock.empty()) << notes << " notes: processBlock made "
-                                                  << describe (r.underCallbackLock.at (0));
-        EXPECT_TRUE (r.after.empty()) << notes << " notes";
-        EXPECT_EQ ((size_t) std::count_if (r.before.begin(), r.before.end(), [] (const auto& e) { return e.kind == Kind::lock; }), 0u)
-            << notes << " notes";
-        EXPECT_EQ (calls, expected) << notes << " notes: before processBlock run() made " << joined (calls);
-        return calls;
+        long locks = 0;
+        EXPECT_TRUE (rt::quietRun (r, expected, locks)) << notes << " notes";
+        EXPECT_EQ (locks, 0) << notes << " notes";
+        return memoryCalls (r.before);
     };
 
     int threshold = 0;
@@ -451,5 +312,5 @@ TEST (Lv2MidiFlood, OnlyTheWrappersBuffersGrowAndTheyKeepTheirSize)
     std::printf ("[lv2 rt] JUCE's wrapper first allocates at %d notes in one block: one realloc of its MidiBuffer "
                  "from 12296 to 18456 bytes, before processBlock; 3000 notes then took %zu more, 8000 notes %zu more, "
                  "every repeat none; its capacity ends at %zu bytes\n",
-                 threshold, reallocs[0], reallocs[2], wrapper.midiCapacity);
+                 threshold, reallocs[0], reallocs[2], wrapper.capacity);
 }
