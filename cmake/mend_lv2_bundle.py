@@ -1,15 +1,13 @@
 #!/usr/bin/env python3
 """Mends the Turtle files JUCE 7.0.5 writes into the LV2 bundle, after
-fix_scale_points.py, so that lv2_validate finds nothing wrong and hosts see
-the project's metadata and factory presets:
+fix_scale_points.py, so that lv2_validate finds nothing wrong but what hosts
+need (see tests/lv2/Validate.cmake) and hosts see the project's metadata and
+factory presets:
 
 - manifest.ttl: JUCE's presets (one per program of the processor, each only
   a program number) are dropped, whatever their count; every preset of
   presets.ttl (written by ferrik-lv2-presets) is listed instead, and the
   plug-in points to project.ttl (licence, description, maintainer).
-- dsp.ttl: lv2:portProperty belongs to ports; JUCE also gives it to
-  parameters (lv2:enumeration, lv2:toggled), which the scale points and the
-  ranges already describe.
 - ui.ttl: ui:noUserResize is a feature, not extension data, and
   opts:interface is extension data, not a feature.
 
@@ -65,20 +63,6 @@ kept.append("<%s>\n\trdfs:seeAlso <project.ttl> ." % plugin)
 for uri in presets:
     kept.append("<%s>\n\ta pset:Preset ;\n\tlv2:appliesTo <%s> ;\n\trdfs:seeAlso <presets.ttl> ." % (uri, plugin))
 write("manifest.ttl", "\n\n".join(kept) + "\n")
-
-# dsp.ttl
-mended = []
-for block in blocks(read("dsp.ttl")):
-    if "\ta lv2:Parameter ;" in block:
-        lines = block.split("\n")
-        for i in reversed(range(len(lines))):
-            if lines[i].startswith("\tlv2:portProperty "):
-                if lines[i].rstrip().endswith("."):
-                    lines[i - 1] = lines[i - 1].rstrip()[:-1].rstrip() + " ."
-                del lines[i]
-        block = "\n".join(lines)
-    mended.append(block)
-write("dsp.ttl", "\n\n".join(mended) + "\n")
 
 # ui.ttl
 ui = read("ui.ttl")
