@@ -19,22 +19,13 @@ bundle="$(cd "$1" && pwd)"
 keep="${2:-}"
 uri="https://ostvind.se/plugins/ferrik"
 
-for tool in Xvfb jackd jalv.gtk3 jack_wait jack_transport xdotool xwininfo xwd convert compare; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (scripts/setup.sh installs it)"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/../support/session.sh"
+require_tools Xvfb jackd jalv.gtk3 jack_wait jack_transport xdotool xwininfo xwd convert compare
 
 work="$(mktemp -d)"
 xvfb_pid="" jack_pid="" jalv_pid=""
 cleanup() {
-  for pid in "$jalv_pid" "$jack_pid" "$xvfb_pid"; do
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
+  stop_processes "$jalv_pid" "$jack_pid" "$xvfb_pid"
   if [ -n "$keep" ]; then
     mkdir -p "$keep" && cp "$work"/*.png "$keep"/ 2>/dev/null || true
   fi
@@ -48,28 +39,8 @@ fail() {
   exit 1
 }
 
-# A display numbered from 50 up, as the other editor test takes one; Xvfb
-# writes the number to fd 3 once it is ready and exits if it is taken.
-for number in $(seq 50 98); do
-  : > "$work/display"
-  Xvfb ":$number" -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    { [ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; } && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] && break
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-export JACK_DEFAULT_SERVER="ferrik-agree-$$-$RANDOM"
-jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 512 >"$work/jack.log" 2>&1 &
-jack_pid=$!
-jack_wait -w -t 10 >/dev/null 2>&1 || fail "jackd did not start: $(cat "$work/jack.log")"
+start_display "$work"
+start_jack "$work" ferrik-agree
 echo stop | jack_transport >/dev/null 2>&1 || fail "could not stop the JACK transport"
 
 export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
