@@ -10,7 +10,7 @@ pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth jalv jackd2 x11-apps x11-utils xdotool imagemagick
   valgrind clang libclang-rt-14-dev
-  sox sndfile-programs groff-base man-db
+  sox sndfile-programs groff-base man-db libebur128-dev
   ardour
 )
 missing=()

@@ -59,9 +59,19 @@ struct RenderResult
     juce::int64 length = 0; // samples written, tail included
 };
 
-// Runs the prepared processor for the bars and the tail and writes the audio
-// into `out` (not committed). `stop` is polled every block; `progress` gets
-// the fraction done after every block.
+// Where a render's audio goes: the first `n` samples of each block in turn;
+// false ends the render there.
+using RenderSink = std::function<bool (const juce::AudioBuffer<float>& block, int n)>;
+
+// Runs the prepared processor for the bars and the tail, handing every block
+// to `sink`. `stop` is polled every block; `progress` gets the fraction done
+// after every block. Returns the samples handed over, or -1 when stopped or
+// when the sink refused a block.
+juce::int64 renderBlocks (FerrikProcessor& processor, RenderTransport& transport, const RenderSettings& settings,
+                          const std::atomic<bool>& stop, const RenderSink& sink,
+                          const std::function<void (double)>& progress);
+
+// The same render written into `out` (not committed).
 RenderResult renderWav (FerrikProcessor& processor, RenderTransport& transport, const RenderSettings& settings,
                         ReplacingFile& out, const std::atomic<bool>& stop,
                         const std::function<void (double)>& progress);
