@@ -34,11 +34,12 @@ int DubEcho::delaySamples (int ekotid, double bpm, double sampleRate, int lineLe
     return D > 15 ? std::min (D, lineLength - 2) : 16;
 }
 
-void DubEcho::prepare (float* left, float* right, int length)
+void DubEcho::prepare (float* left, float* right, int length, double sampleRate)
 {
     lineL = left;
     lineR = right;
     n = length;
+    fade.prepare (sampleRate);
     reset();
 }
 
@@ -50,6 +51,19 @@ void DubEcho::reset()
         std::fill (lineR, lineR + n, 0.0f);
     }
     write = 0;
+    low = slow = Pair {};
+    fade.reset();
+}
+
+// The fade's end clears the whole lines and the filters at once: a cell
+// left holding the old tail would bring it back if the echo were switched
+// on again within two seconds.
+void DubEcho::passed (int count)
+{
+    if (! fade.passed (count))
+        return;
+    std::fill (lineL, lineL + n, 0.0f);
+    std::fill (lineR, lineR + n, 0.0f);
     low = slow = Pair {};
 }
 

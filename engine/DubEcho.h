@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fade.h"
 #include "Lanes.h"
 #include "Mix.h"
 
@@ -20,22 +21,29 @@ public:
     static int delaySamples (int ekotid, double bpm, double sampleRate, int lineLength);
 
     // Two lines of length samples each, owned by the caller.
-    void prepare (float* left, float* right, int length);
+    void prepare (float* left, float* right, int length, double sampleRate = 48000.0);
 
     // Zeroes the lines, the write index and the filters.
     void reset();
 
     // Samples [0, n) of a run with a delay of d samples: adds the taps to
     // left and right and feeds the lines. Below eko 0.001 it only clears the
-    // cells it passes (a switched-off echo clears itself over two seconds).
+    // cells it passes (a switched-off echo clears itself over two seconds),
+    // once an echo that sounded has faded out (see Fade.h) and been cleared.
     template <class L>
     void process (float* left, float* right, int n, float eko, int d);
 
     // The same in parts, for a chain that runs the feedback filters in one
     // loop with other stages, over at most d samples (so that no tap reads a
     // cell written in the same stretch): taps, then Filter step by step, then
-    // answer; or clear when it is off.
+    // answer; or clear when it is off. A chain settles the echo on its
+    // switch before each stretch, ends a stretch no later than a fade, and
+    // tells it each stretch that it ran (passed).
     bool on (float eko) const { return n > 0 && ! (eko < 0.001f); }
+    void settle (float eko) { fade.settle (on (eko)); }
+    bool sounding (float eko) const { return fade.fading() || on (eko); }
+    const Fade& fading() const { return fade; }
+    void passed (int count);
     template <class L>
     void taps (int count, int d);
     template <class L>
@@ -59,6 +67,7 @@ private:
     // vector (the others unused).
     typedef float Pair __attribute__ ((vector_size (16)));
     Pair low {}, slow {};
+    Fade fade;
 
     void span (int count, int d);
 
@@ -113,11 +122,13 @@ private:
 };
 
 // Each line takes the other side's input and the other line's filtered
-// output; the unfiltered taps are heard.
+// output; the unfiltered taps are heard. While the echo fades it takes in
+// nothing.
 template <class L>
 void DubEcho::answer (float* left, float* right, int count, float eko)
 {
-    const float send = 0.6f * eko;
+    const bool fading = fade.fading();
+    const float send = fading ? 0.0f : 0.6f * eko;
     const float feedback = 0.3f + 0.45f * eko;
     // Writing in place is safe: a cell written here was read as a tap
     // either already or in this same group of lanes.
@@ -129,9 +140,15 @@ void DubEcho::answer (float* left, float* right, int count, float eko)
         L::deinterleave (band + 2 * j, bandL, bandR);
         const typename L::V fbL = L::tanh (bandL), fbR = L::tanh (bandR);
         const typename L::V l = L::load (left + j), r = L::load (right + j);
-        const typename L::V tl = L::load (tapL + j), tr = L::load (tapR + j);
+        typename L::V tl = L::load (tapL + j), tr = L::load (tapR + j);
         L::storeSome (toL + j, send * r + feedback * fbR, count - j);
         L::storeSome (toR + j, send * l + feedback * fbL, count - j);
+        if (fading)
+        {
+            const typename L::V g = fade.gains<L> (j);
+            tl = tl * g;
+            tr = tr * g;
+        }
         L::storeSome (left + j, l + 0.8f * tl, count - j);
         L::storeSome (right + j, r + 0.8f * tr, count - j);
     }
@@ -149,20 +166,25 @@ void DubEcho::answer (float* left, float* right, int count, float eko)
 template <class L>
 void DubEcho::process (float* left, float* right, int count, float eko, int d)
 {
-    if (! on (eko))
+    for (int c0 = 0; c0 < count;)
     {
-        clear (count);
-        return;
-    }
-    for (int c0 = 0; c0 < count; c0 += d)
-    {
-        const int m = imin (d, count - c0);
+        settle (eko);
+        int m = imin (d, count - c0);
+        if (fade.fading())
+            m = imin (m, fade.left());
+        if (! sounding (eko))
+        {
+            clear (count - c0);
+            return;
+        }
         taps<L> (m, d);
         Filter<L> f (*this);
         for (int j = 0; j < m; ++j)
             f.step (j);
         f.store();
         answer<L> (left + c0, right + c0, m, eko);
+        passed (m);
+        c0 += m;
     }
 }
 

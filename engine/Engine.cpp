@@ -51,6 +51,8 @@ void Engine::prepare (double newSampleRate, int)
     sympathy.prepare ((float) sampleRate);
     sub.prepare (sampleRate);
     sparks.prepare ((float) sampleRate);
+    declick.prepare (sampleRate);
+    dcBlocker.prepare (sampleRate);
 
     // Build every shared table now, so the audio thread never allocates.
     (void) materialModes (0);
@@ -66,7 +68,7 @@ void Engine::prepare (double newSampleRate, int)
         total += (size_t) roomLengths[k];
     }
     lineMemory.assign (total + 8, 0.0f);   // eight more, so vectors may read past the last line's end
-    echo.prepare (lineMemory.data(), lineMemory.data() + echoLength, echoLength);
+    echo.prepare (lineMemory.data(), lineMemory.data() + echoLength, echoLength, sampleRate);
     room.prepare (lineMemory.data() + 2 * echoLength, roomLengths);
 
     reset();
@@ -91,15 +93,19 @@ void Engine::reset()
     std::fill (std::begin (held), std::end (held), false);
     transpose = 0;
     heldChord.size = 0;
+    declick.reset();
     sympathy.reset();
     sub.reset();
     sparks.reset();
     hearth.reset();
     echo.reset();
     room.reset();
+    dcBlocker.reset();
     limiter.reset();
     glow = 0.5f;
     volume = 0.7f;
+    subAmount = 0.0f;
+    roomAmount = 0.2f;
     fresh = true;
     wasPlaying = false;
 }
@@ -134,11 +140,14 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
     const std::int64_t start = clock;
 
     // Right after a reset there is nothing to smooth from: the song starts at
-    // its own glow and volume, however long the host ran the engine before.
+    // its own glow, levels and volume, however long the host ran the engine
+    // before.
     if (fresh)
     {
         glow = glowTarget;
         volume = patch.gain;
+        subAmount = patch.sub;
+        roomAmount = patch.rum;
         fresh = false;
     }
 
@@ -155,24 +164,28 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
 
     int next = 0;
     int ringNext[4] = {};   // first sample at which each smith's step may change
-    bool still = false;     // glow and volume have reached their fixed points
+    bool still = false;     // glow, levels and volume have reached their fixed points
 
+    // Once a step no longer moves a one-pole, it would stop up to some 720
+    // units in the last place short of its target, and where depends on
+    // where it came from: it takes the target itself (a jump below -80 dB),
+    // so a song sounds the same whatever was set before it.
+    auto follow = [&] (float& x, float target)
+    {
+        const float was = x;
+        x += (target - x) * (1.0f - k);
+        if (x == was)
+            x = target;
+    };
     auto smooth = [&]
     {
         if (still)
             return;
-        const float g = glow, v = volume;
-        glow += (glowTarget - glow) * (1.0f - k);
-        volume += (patch.gain - volume) * (1.0f - k);
-        // Once a step no longer moves it, the one-pole would stop up to some
-        // 720 units in the last place short of its target, and where depends
-        // on where it came from: it takes the target itself (a jump below
-        // -80 dB), so a song sounds the same whatever was set before it.
-        if (glow == g)
-            glow = glowTarget;
-        if (volume == v)
-            volume = patch.gain;
-        still = glow == glowTarget && volume == patch.gain;
+        follow (glow, glowTarget);
+        follow (volume, patch.gain);
+        follow (subAmount, patch.sub);
+        follow (roomAmount, patch.rum);
+        still = glow == glowTarget && volume == patch.gain && subAmount == patch.sub && roomAmount == patch.rum;
     };
 
     for (int i = 0; i < numSamples;)
@@ -189,6 +202,8 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
         smooth();
         glowRun[0] = glow;
         volumeRun[0] = volume;
+        subRun[0] = subAmount;
+        roomRun[0] = roomAmount;
         if (playing)
             for (int s = 0; s < 4; ++s)
                 if (midi || i >= ringNext[s])
@@ -213,6 +228,8 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
             smooth();
             glowRun[j] = glow;
             volumeRun[j] = volume;
+            subRun[j] = subAmount;
+            roomRun[j] = roomAmount;
         }
 
         renderRun (patch, n, outL + i, outR + i, echoDelay);
@@ -235,8 +252,9 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
 
 void Engine::renderRun (const SeqPatch& patch, int n, float* outL, float* outR, int echoDelay)
 {
-    kernels->render ({ voices, numVoices, mix, voiceScratch, sympathy, patch.sympati, sub, patch.sub, sparks, hearth,
-                       glowRun, echo, patch.eko, echoDelay, room, patch.rum, limiter, volumeRun, outL, outR },
+    kernels->render ({ voices, numVoices, mix, voiceScratch, declick, sympathy, patch.sympati, sub, subRun, sparks,
+                       hearth, glowRun, echo, patch.eko, echoDelay, room, roomRun, &dcBlocker, limiter, volumeRun, outL,
+                       outR },
                      n);
 }
 
@@ -317,7 +335,8 @@ void Engine::playKey (const MidiEv& ev, const SeqPatch& patch)
     VoiceStart s = strikeFor (smith, (float) ev.note, std::clamp (ev.velocity, 0.3f, 1.0f), patch,
                               keyboardKey (patch.seed, keyVoiceNext));
     s.keyboard = true;
-    voices[firstKeyVoice + keyVoiceNext].start (s, patch, *kernels);
+    const Cut cut = voices[firstKeyVoice + keyVoiceNext].start (s, patch, *kernels);
+    declick.add (cut.left, cut.right);
     keyVoiceNext = (keyVoiceNext + 1) % 8;
     flash[smith] = 1.0f;
 }
@@ -455,13 +474,14 @@ void Engine::hitRing (int smith, float note, float velocity, int loopPos,
         return;
     const RingPatch& ring = patch.rings[smith];
 
-    const bool glide = ring.glid > 0.001f && lastVoice[smith] >= 0;
+    const bool glide = Voice::glides (ring.glid) && lastVoice[smith] >= 0;
     const int v = glide ? lastVoice[smith] : chooseVoice (smith);
     lastVoice[smith] = v;
     VoiceStart s = strikeFor (smith, note, velocity, patch, key);
     s.stepSamples = stepSamples;
     s.glide = glide;
-    voices[v].start (s, patch, *kernels);
+    const Cut cut = voices[v].start (s, patch, *kernels);
+    declick.add (cut.left, cut.right);
 
     flash[smith] = std::max (flash[smith], velocity);
     hitCount[smith].fetch_add (1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DcBlocker.h"
+#include "Declick.h"
 #include "DubEcho.h"
 #include "Hearth.h"
 #include "Kernels.h"
@@ -17,7 +19,7 @@
 
 // The whole sound engine: driven from the audio thread once per block with a
 // patch snapshot, the host transport and the block's MIDI notes. Per sample
-// it consumes due MIDI, smooths glow and volume, runs the four ring clocks,
+// it consumes due MIDI, smooths glow, sub, room and volume, runs the four ring clocks,
 // fires queued re-strikes, renders the 32 voices and runs the effect chain.
 // Samples on which none of the first four can do anything are rendered in
 // runs (see Render.h), in that same order for every sample.
@@ -110,6 +112,8 @@ public:
     std::int64_t strikes() const { return strikeCounter; }
     float glowLevel() const { return glow; }
     float volumeLevel() const { return volume; }
+    float subLevel() const { return subAmount; }
+    float roomLevel() const { return roomAmount; }
     const Sympathy& sympathyBank() const { return sympathy; }
     const SubBass& subBass() const { return sub; }
     const Sparks& sparkPool() const { return sparks; }
@@ -153,17 +157,21 @@ private:
     int transpose = 0;
     Intervals heldChord;
 
+    Declick declick;
     Sympathy sympathy;
     SubBass sub;
     Sparks sparks;
     Hearth hearth;
     DubEcho echo;
     Room room;
+    DcBlocker dcBlocker;
     Limiter limiter;
     std::vector<float> lineMemory;   // both echo lines, then the four room lines
 
     float glow = 0.5f;
     float volume = 0.7f;
+    float subAmount = 0.0f;             // the sub's and the room's levels,
+    float roomAmount = 0.2f;            // smoothed like the volume
     bool fresh = true;                  // no block rendered since the reset
     bool wasPlaying = false;
     double stopBeat = 0.0;              // where the last playing block ended
@@ -174,6 +182,8 @@ private:
     VoiceScratch voiceScratch {};
     alignas (64) float glowRun[maxRun + 8] {};   // eight more, so vectors may read past a run's end
     alignas (64) float volumeRun[maxRun + 8] {};
+    alignas (64) float subRun[maxRun + 8] {};
+    alignas (64) float roomRun[maxRun + 8] {};
 };
 
 } // namespace sm

@@ -5,10 +5,12 @@
 // step, a queued strike), at most maxRun long; inside it nothing can start,
 // stop or retune a voice except what the voice itself decides sample by
 // sample, so each voice renders the whole run with its modes held in
-// registers, and then each effect runs over the run in chain order: strings
-// (when sympati is above 0.001), sub, sparks, hearth, echo, room, then
-// volume and limiter into the output. The per-sample order of every voice
-// and every effect is kept.
+// registers, and then each effect runs over the run in chain order: the
+// tails of cut voices, strings (when sympati is above 0.001, or while they
+// fade out), sub, sparks, hearth, echo, room, the DC blocker, then volume and
+// limiter into the output. The per-sample order of every voice and every
+// effect is kept. Whether the sub and the room run is decided on the run's
+// first sample (their levels move smoothly within it).
 //
 // The stages' own recursions (the strings' resonators, the sub's phase and
 // envelope, the echo's feedback filters on their taps, the room's damping
@@ -16,11 +18,13 @@
 // where their chains of dependent operations overlap; the chain is cut into
 // stretches no longer than the echo's delay (no tap reads a cell written in
 // the same stretch) nor than a room line (no tap is read after its cell was
-// rewritten).
+// rewritten), nor past the end of a stage's fade-out (Fade.h).
 //
 // Each path's kernels (Kernels.cpp, KernelsAvx2.cpp, KernelsAvx512.cpp)
 // instantiate this for their lane type; nothing else may.
 
+#include "DcBlocker.h"
+#include "Declick.h"
 #include "DubEcho.h"
 #include "Hearth.h"
 #include "Kernels.h"
@@ -35,17 +39,19 @@ namespace sm
 {
 
 // What a run renders with: the engine's voices and units, the effects'
-// patch values, the smoothed glow and volume per sample, and the output.
+// patch values, the smoothed glow, sub, room and volume levels per sample,
+// and the output.
 struct RunParts
 {
     Voice* voices;
     int voiceCount;
     VoiceMix& mix;
     VoiceScratch& scratch;
+    Declick& declick;
     Sympathy& sympathy;
     float sympati;
     SubBass& sub;
-    float subLevel;
+    const float* subLevel;
     Sparks& sparks;
     const Hearth& hearth;
     const float* glow;
@@ -53,7 +59,8 @@ struct RunParts
     float eko;
     int echoDelay;
     Room& room;
-    float rum;
+    const float* rum;
+    DcBlocker* dcBlocker;   // none: a test of the stages before it
     const Limiter& limiter;
     const float* volume;
     float* outL;
@@ -65,9 +72,10 @@ void renderChain (const RunParts& p, int c0, int n)
 {
     float* const left = p.mix.L + c0;
     float* const right = p.mix.R + c0;
-    const bool strings = Sympathy::on (p.sympati);
-    const bool echoing = p.echo.on (p.eko);
-    const bool rooming = p.room.on (p.rum);
+    const bool strings = p.sympathy.sounding (p.sympati);
+    const bool echoing = p.echo.sounding (p.eko);
+    const bool rooming = p.room.on (p.rum[0]);
+    p.declick.process (left, right, n);
     if (strings)
         p.sympathy.template drive<L> (left, right, n, p.sympati);
     if (echoing)
@@ -76,7 +84,7 @@ void renderChain (const RunParts& p, int c0, int n)
         p.room.template taps<L> (n);
 
     typename Sympathy::template Resonators<L> resonators (p.sympathy);
-    typename SubBass::template Oscillator<L> oscillator (p.sub, p.subLevel);
+    typename SubBass::template Oscillator<L> oscillator (p.sub, p.subLevel);   // on or off for the run
     typename DubEcho::template Filter<L> filter (p.echo);
     typename Room::template Damping<L> damping (p.room);
     for (int j = 0; j < n; ++j)
@@ -94,23 +102,27 @@ void renderChain (const RunParts& p, int c0, int n)
     {
         resonators.store();
         p.sympathy.template answer<L> (left, right, n);
+        p.sympathy.passed (n);
     }
     oscillator.store();
-    p.sub.template add<L> (left, right, p.subLevel);
+    p.sub.template add<L> (left, right, p.subLevel + c0);
     p.sparks.template process<L> (p.mix, left, right, n);
     p.hearth.template process<L> (p.glow + c0, left, right, n);
     if (echoing)
     {
         filter.store();
         p.echo.template answer<L> (left, right, n, p.eko);
+        p.echo.passed (n);
     }
     else
         p.echo.clear (n);
     if (rooming)
     {
         damping.store();
-        p.room.template answer<L> (left, right, n, p.rum);
+        p.room.template answer<L> (left, right, n, p.rum + c0);
     }
+    if (p.dcBlocker != nullptr)
+        p.dcBlocker->process (left, right, n);
     p.limiter.template process<L> (left, right, p.volume + c0, p.outL + c0, p.outR + c0, n);
 }
 
@@ -162,12 +174,22 @@ template <class L>
 void renderEffects (const RunParts& p, int n)
 {
     int most = maxRun;
-    if (p.echo.on (p.eko))
-        most = imin (most, p.echoDelay);
-    if (p.room.on (p.rum))
+    if (p.room.on (p.rum[0]))
         most = imin (most, p.room.shortest());
-    for (int c0 = 0; c0 < n; c0 += most)
-        renderChain<L> (p, c0, imin (most, n - c0));
+    for (int c0 = 0; c0 < n;)
+    {
+        p.sympathy.settle (p.sympati);
+        p.echo.settle (p.eko);
+        int m = imin (most, n - c0);
+        if (p.echo.sounding (p.eko))
+            m = imin (m, p.echoDelay);
+        if (p.sympathy.fading().fading())
+            m = imin (m, p.sympathy.fading().left());
+        if (p.echo.fading().fading())
+            m = imin (m, p.echo.fading().left());
+        renderChain<L> (p, c0, m);
+        c0 += m;
+    }
 }
 
 // The kernel table of a path.

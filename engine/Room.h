@@ -23,10 +23,11 @@ public:
 
     void reset();
 
-    // Samples [0, n) of a run; below rum 0.001 the room stands still and
-    // adds nothing.
+    // Samples [0, n) of a run at the levels rum (per sample); when the run
+    // starts below rum 0.001 the room stands still for the run and adds
+    // nothing.
     template <class L>
-    void process (float* left, float* right, int n, float rum);
+    void process (float* left, float* right, int n, const float* rum);
 
     // The same in parts, for a chain that runs the damping in one loop with
     // other stages, over at most shortest() samples (so that no tap is read
@@ -39,7 +40,7 @@ public:
     template <class L>
     class Damping;
     template <class L>
-    void answer (float* left, float* right, int count, float rum);
+    void answer (float* left, float* right, int count, const float* rum);
 
     int length (int k) const { return len[k]; }
     const float* lineAt (int k) const { return line[k]; }
@@ -123,22 +124,23 @@ private:
 // Each line takes back its damped mix times the feedback and the mid of the
 // signal; left hears lines 0 and 2, right lines 1 and 3.
 template <class L>
-void Room::answer (float* left, float* right, int count, float rum)
+void Room::answer (float* left, float* right, int count, const float* rum)
 {
     typedef typename L::V V;
-    const float g = 0.72f + 0.2f * rum;
     float* to[lines];
     for (int k = 0; k < lines; ++k)
         to[k] = pos[k] + count <= len[k] ? line[k] + pos[k] : spare[k];
     for (int j = 0; j < count; j += L::width)
     {
         const V l = L::load (left + j), r = L::load (right + j);
+        const V level = L::load (rum + j);
+        const V g = 0.72f + 0.2f * level;
         const V in = (l + r) * 0.5f;
         const V t0 = L::load (tap[0] + j), t1 = L::load (tap[1] + j), t2 = L::load (tap[2] + j), t3 = L::load (tap[3] + j);
         for (int k = 0; k < lines; ++k)   // each cell after its own tap (to[k] may be tap[k])
             L::storeSome (to[k] + j, L::load (damped[k] + j) * g + in, count - j);
-        L::storeSome (left + j, l + (t0 + t2) * 0.45f * rum, count - j);
-        L::storeSome (right + j, r + (t1 + t3) * 0.45f * rum, count - j);
+        L::storeSome (left + j, l + (t0 + t2) * 0.45f * level, count - j);
+        L::storeSome (right + j, r + (t1 + t3) * 0.45f * level, count - j);
     }
     for (int k = 0; k < lines; ++k)
     {
@@ -153,9 +155,9 @@ void Room::answer (float* left, float* right, int count, float rum)
 }
 
 template <class L>
-void Room::process (float* left, float* right, int n, float rum)
+void Room::process (float* left, float* right, int n, const float* rum)
 {
-    if (! on (rum))
+    if (! on (rum[0]))
         return;
     const int most = shortest();
     for (int c0 = 0; c0 < n; c0 += most)
@@ -166,7 +168,7 @@ void Room::process (float* left, float* right, int n, float rum)
         for (int j = 0; j < m; ++j)
             d.step (j);
         d.store();
-        answer<L> (left + c0, right + c0, m, rum);
+        answer<L> (left + c0, right + c0, m, rum + c0);
     }
 }
 

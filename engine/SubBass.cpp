@@ -5,10 +5,16 @@
 namespace sm
 {
 
+void SubBass::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    ramp = (float) (1.0 - std::exp (-1.0 / (0.001 * sampleRate)));
+}
+
 void SubBass::reset()
 {
     turns = 0.0;
-    envelope = 0.0f;
+    envelope = level = 0.0f;
     frequency = goal = 55.0f;
 }
 

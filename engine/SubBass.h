@@ -5,7 +5,10 @@
 
 // A clean sine sub bass that follows the first smith: each of its strikes
 // retriggers it one or more octaves down into 35..70 Hz, gliding when the
-// previous note still sounds.
+// previous note still sounds. Its amplitude follows the envelope through a
+// one-pole of about a millisecond, so that a retrigger, which sets the
+// envelope to the new velocity while the sine keeps its phase, does not
+// click.
 
 namespace sm
 {
@@ -13,7 +16,7 @@ namespace sm
 class SubBass
 {
 public:
-    void prepare (double newSampleRate) { sampleRate = newSampleRate; }
+    void prepare (double newSampleRate);
 
     // Silent at 55 Hz (the decay is kept).
     void reset();
@@ -21,10 +24,12 @@ public:
     // klang is the first smith's own: it sets a 0.12 to 0.82 s decay.
     void retrigger (float note, float velocity, float klang);
 
-    // Adds samples [0, n) of a run at level amount (0..1) to both channels.
-    // Below amount 0.001 the sub stands still, its envelope included.
+    // Adds samples [0, n) of a run at the levels amount (0..1, per sample)
+    // to both channels. When the run starts below level 0.001 the sub stands
+    // still for the run, its envelope included.
+    static bool on (const float* amount) { return amount[0] > 0.001f; }
     template <class L>
-    void process (float* left, float* right, int n, float amount);
+    void process (float* left, float* right, int n, const float* amount);
 
     // The same in two parts, for a chain that runs the sub's phase and
     // envelope in one loop with other stages: Oscillator step by step, then
@@ -32,10 +37,12 @@ public:
     template <class L>
     class Oscillator;
     template <class L>
-    void add (float* left, float* right, float amount);
+    void add (float* left, float* right, const float* amount);
 
     double phase() const { return turns; }
     float env() const { return envelope; }
+    float amplitude() const { return level; }
+    float rampRate() const { return ramp; }
     float decay() const { return factor; }
     float freq() const { return frequency; }
     float target() const { return goal; }
@@ -44,28 +51,31 @@ private:
     double sampleRate = 48000.0;
     double turns = 0.0;        // 0..1
     float envelope = 0.0f;
+    float level = 0.0f;        // the amplitude heard, following the envelope
+    float ramp = 0.0206f;      // per-sample coefficient of that one-pole
     float factor = 0.999f;     // per-sample envelope factor
     float frequency = 55.0f;
     float goal = 55.0f;
 
-    // The phase and envelope of the sounding samples of a run, from its
+    // The phase and amplitude of the sounding samples of a run, from its
     // first (the envelope only falls, so they are a prefix).
     int sounding = 0;
     alignas (32) double phases[maxRun + 8] {};
     alignas (32) float envelopes[maxRun + 8] {};
 };
 
-// The phase, glide and envelope sample by sample. The glide rounds as the
-// per-sample reference on every path (no multiply-add), since where it comes
-// to rest sets the sub's pitch for as long as it sounds; a frequency that
-// stands still keeps its phase step from the stretch's start.
+// The phase, glide, envelope and amplitude sample by sample. The glide and
+// the amplitude round as the per-sample reference on every path (no
+// multiply-add), since where the glide comes to rest sets the sub's pitch
+// for as long as it sounds; a frequency that stands still keeps its phase
+// step from the stretch's start.
 template <class L>
 class SubBass::Oscillator
 {
 public:
-    __attribute__ ((always_inline)) Oscillator (SubBass& s, float amount)
-        : sub (s), on (amount > 0.001f), phase (s.turns), rate (s.sampleRate), env (s.envelope), freq (s.frequency),
-          goal (s.goal), factor (s.factor)
+    __attribute__ ((always_inline)) Oscillator (SubBass& s, const float* amount)
+        : sub (s), on (SubBass::on (amount)), phase (s.turns), rate (s.sampleRate), env (s.envelope), level (s.level),
+          freq (s.frequency), goal (s.goal), factor (s.factor), ramp (s.ramp)
     {
         float rest = (goal - freq) * 0.002f;
         __asm__ ("" : "+x" (rest));
@@ -87,8 +97,11 @@ public:
         phase += increment;
         if (phase >= 1.0)
             phase -= 1.0;
+        float move = (env - level) * ramp;
+        __asm__ ("" : "+x" (move));
+        level += move;
         sub.phases[count] = phase;
-        sub.envelopes[count] = env;
+        sub.envelopes[count] = level;
         env *= factor;
         ++count;
     }
@@ -97,6 +110,7 @@ public:
     {
         sub.turns = phase;
         sub.envelope = env;
+        sub.level = level;
         sub.frequency = freq;
         sub.sounding = count;
     }
@@ -105,12 +119,12 @@ private:
     SubBass& sub;
     bool on, gliding;
     double phase, increment, rate;
-    float env, freq, goal, factor;
+    float env, level, freq, goal, factor, ramp;
     int count = 0;
 };
 
 template <class L>
-void SubBass::add (float* left, float* right, float amount)
+void SubBass::add (float* left, float* right, const float* amount)
 {
     constexpr int W = L::width;
     const int m = sounding;
@@ -121,14 +135,14 @@ void SubBass::add (float* left, float* right, float amount)
     }
     for (int j = 0; j < m; j += W)
     {
-        const typename L::V s = L::sinOfTurns (phases + j) * L::load (envelopes + j) * amount * 0.5f;
+        const typename L::V s = L::sinOfTurns (phases + j) * L::load (envelopes + j) * L::load (amount + j) * 0.5f;
         L::storeSome (left + j, L::load (left + j) + s, m - j);
         L::storeSome (right + j, L::load (right + j) + s, m - j);
     }
 }
 
 template <class L>
-void SubBass::process (float* left, float* right, int n, float amount)
+void SubBass::process (float* left, float* right, int n, const float* amount)
 {
     Oscillator<L> o (*this, amount);
     for (int j = 0; j < n; ++j)

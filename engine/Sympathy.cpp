@@ -11,6 +11,14 @@ void Sympathy::reset()
 {
     for (float* a : { cosines, sines, reals, imags, inputs })
         std::fill (a, a + strings, 0.0f);
+    fade.reset();
+}
+
+void Sympathy::passed (int n)
+{
+    if (fade.passed (n))
+        for (float* a : { reals, imags })
+            std::fill (a, a + strings, 0.0f);
 }
 
 void Sympathy::retune (int group, float note, float klang)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fade.h"
 #include "Lanes.h"
 #include "Mix.h"
 #include "Resonator.h"
@@ -17,7 +18,11 @@ public:
     static constexpr int groups = 4;
     static constexpr int strings = 16;   // resonator k of smith s is string 4 s + k
 
-    void prepare (float newSampleRate) { sampleRate = newSampleRate; }
+    void prepare (float newSampleRate)
+    {
+        sampleRate = newSampleRate;
+        fade.prepare (newSampleRate);
+    }
 
     // Silent and untuned.
     void reset();
@@ -28,14 +33,21 @@ public:
 
     // Samples [0, n) of a run: the strings hear the mix in L and R at level
     // amount and add their answer to both. Below amount 0.001 they neither
-    // hear nor answer.
+    // hear nor answer (once the fade of a switch-off is over, see Fade.h).
     template <class L>
     void process (float* left, float* right, int n, float amount);
 
     // The same in three parts, for a chain that runs the strings' resonators
     // in one loop with other stages: drive (what the strings hear), then
     // Resonators step by step, then answer (what they add).
+    // A chain settles the strings on their switch before each stretch, ends
+    // a stretch no later than a fade, and tells them each stretch that they
+    // ran (passed).
     static bool on (float amount) { return amount > 0.001f; }
+    void settle (float amount) { fade.settle (on (amount)); }
+    bool sounding (float amount) const { return fade.fading() || on (amount); }
+    const Fade& fading() const { return fade; }
+    void passed (int n);
     template <class L>
     void drive (const float* left, const float* right, int n, float amount);
     template <class L>
@@ -56,6 +68,7 @@ private:
     alignas (32) float reals[strings] {};
     alignas (32) float imags[strings] {};
     alignas (32) float inputs[strings] {};
+    Fade fade;
 
     // Per sample of a run: what the strings hear, and the sum of their
     // outputs in lanes (the lanes are summed width samples at a time).
@@ -66,8 +79,9 @@ private:
 template <class L>
 void Sympathy::drive (const float* left, const float* right, int n, float amount)
 {
+    const float level = fade.fading() ? 0.0f : amount;   // muted while they fade
     for (int j = 0; j < n; j += L::width)
-        L::store (heard + j, (L::load (left + j) + L::load (right + j)) * 0.5f * amount * 0.6f);
+        L::store (heard + j, (L::load (left + j) + L::load (right + j)) * 0.5f * level * 0.6f);
 }
 
 // The sixteen strings in registers over a run.
@@ -124,7 +138,9 @@ void Sympathy::answer (float* left, float* right, int n)
         L::store (sums + W * j, typename L::V {});
     for (int j = 0; j < n; j += W)
     {
-        const typename L::V a = 0.8f * L::laneSums (sums + W * j);
+        typename L::V a = 0.8f * L::laneSums (sums + W * j);
+        if (fade.fading())
+            a = a * fade.gains<L> (j);
         L::storeSome (left + j, L::load (left + j) + a, n - j);
         L::storeSome (right + j, L::load (right + j) + a, n - j);
     }
@@ -133,14 +149,22 @@ void Sympathy::answer (float* left, float* right, int n)
 template <class L>
 void Sympathy::process (float* left, float* right, int n, float amount)
 {
-    if (! on (amount))
-        return;
-    drive<L> (left, right, n, amount);
-    Resonators<L> r (*this);
-    for (int j = 0; j < n; ++j)
-        r.step (j);
-    r.store();
-    answer<L> (left, right, n);
+    for (int c0 = 0; c0 < n;)
+    {
+        settle (amount);
+        const int m = fade.fading() ? imin (fade.left(), n - c0) : n - c0;
+        if (sounding (amount))
+        {
+            drive<L> (left + c0, right + c0, m, amount);
+            Resonators<L> r (*this);
+            for (int j = 0; j < m; ++j)
+                r.step (j);
+            r.store();
+            answer<L> (left + c0, right + c0, m);
+            passed (m);
+        }
+        c0 += m;
+    }
 }
 
 } // namespace sm

@@ -34,8 +34,9 @@ void Voice::reset()
     rate = keep;
 }
 
-void Voice::start (const VoiceStart& s, const SeqPatch& patch, const Kernels& kernels)
+Cut Voice::start (const VoiceStart& s, const SeqPatch& patch, const Kernels& kernels)
 {
+    Cut cut;
     const RingPatch& ring = patch.rings[s.smith];
     const float g = s.glow - 0.5f;
 
@@ -50,7 +51,7 @@ void Voice::start (const VoiceStart& s, const SeqPatch& patch, const Kernels& ke
     hardness = patch.hardning;
     position = ring.pan;
     smithGain = 1.6f * (ring.niva * ring.niva);
-    glideTime = 0.4f * (ring.glid * ring.glid);
+    glideTime = glideSeconds (ring.glid);
     hold = s.keyboard ? 0.25f : (s.stepSamples / rate) * (0.6f + 1.4f * ring.klang);
     chordSize = std::clamp (s.chordSize, 0, maxChord);
     std::copy (s.chord, s.chord + chordSize, chord);
@@ -69,6 +70,8 @@ void Voice::start (const VoiceStart& s, const SeqPatch& patch, const Kernels& ke
     }
     else
     {
+        if (on)
+            cut = lastOutput();
         buildModes (f, kernels);
         frequency = target = f;
         glide = 0.0f;
@@ -80,6 +83,20 @@ void Voice::start (const VoiceStart& s, const SeqPatch& patch, const Kernels& ke
     steam = 0.0f;
     on = true;
     loudness.silentRun = 0;
+    return cut;
+}
+
+// The modes' outputs of the last rendered sample, as the voice mixed them
+// (its steam left out).
+Cut Voice::lastOutput() const
+{
+    float left = 0.0f, right = 0.0f;
+    for (int m = 0; m < bank.count(); ++m)
+    {
+        left += bank.gainL (m) * bank.im (m);
+        right += bank.gainR (m) * bank.im (m);
+    }
+    return { gain * left, gain * right };
 }
 
 void Voice::buildModes (float f0, const Kernels& kernels)

@@ -44,17 +44,30 @@ struct VoiceStart
     std::int64_t stamp = 0;    // the engine's strike counter after this strike
 };
 
+// The last output of a voice that a strike cut off (zero if it was idle or
+// glides on).
+struct Cut
+{
+    float left = 0.0f, right = 0.0f;
+};
+
 class Voice
 {
 public:
+    // A smith glides from note to note (its voice re-struck, not replaced)
+    // once its glide time, 0.4 glid^2 seconds, is long enough to be heard.
+    static float glideSeconds (float glid) { return 0.4f * (glid * glid); }
+    static bool glides (float glid) { return glideSeconds (glid) > 0.001f; }
+
     void prepare (float rate);
 
     // Idle, as before its first strike (the sample rate is kept).
     void reset();
 
     // Starts the voice for a ring strike or a keyboard note; the modes'
-    // gains and rotations come from the path's kernels.
-    void start (const VoiceStart& s, const SeqPatch& patch, const Kernels& kernels);
+    // gains and rotations come from the path's kernels. A voice that was
+    // still ringing and is not gliding on is cut: what it last gave.
+    Cut start (const VoiceStart& s, const SeqPatch& patch, const Kernels& kernels);
 
     // Hardening gesture: dip the metal on the next rendered sample.
     void harden();
@@ -95,6 +108,7 @@ public:
 
 private:
     void buildModes (float freq, const Kernels& kernels);
+    Cut lastOutput() const;
     int prepareStretch (int first, int available, bool drawsInModeLoop, VoiceScratch& scratch, ModeRun& run);
     float drawNoise();
     void glideStep();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DcBlocker.h"
+#include "Declick.h"
 #include "DubEcho.h"
 #include "Room.h"
 #include "Sparks.h"
@@ -208,11 +210,65 @@ struct Voice
     }
 };
 
+// The tails of cut voices.
+struct Declick
+{
+    float offL, offR, fall;
+
+    explicit Declick (const sm::Declick& d) : offL (d.left()), offR (d.right()), fall (d.factor()) {}
+
+    void process (float& L, float& R)
+    {
+        if (offL == 0.0f && offR == 0.0f)
+            return;
+        L += offL;
+        R += offR;
+        offL *= fall;
+        offR *= fall;
+        if (std::fabs (offL) < 1e-6f && std::fabs (offR) < 1e-6f)
+            offL = offR = 0.0f;
+    }
+};
+
+// A stage's fade-out once switched off: muted input, output falling to zero
+// over length samples, then cleared.
+struct FadeOut
+{
+    int left, length;
+    bool live;
+
+    explicit FadeOut (const Fade& f) : left (f.left()), length (f.samples()), live (f.sounded()) {}
+
+    // Per sample, with the stage's switch: whether the stage runs.
+    bool begin (bool on)
+    {
+        if (live && ! on && left == 0)
+            left = length;
+        return left > 0 || on;
+    }
+    bool fading() const { return left > 0; }
+    float gain() const { return (float) (left - 1) / (float) length; }
+    // After the sample: true when the fade is over and the stage must clear.
+    bool end()
+    {
+        if (left == 0)
+        {
+            live = true;
+            return false;
+        }
+        if (--left > 0)
+            return false;
+        live = false;
+        return true;
+    }
+};
+
 struct Sympathy
 {
     float cosR[16], sinR[16], re[16], im[16], inGain[16];
+    FadeOut fade;
 
-    explicit Sympathy (const sm::Sympathy& s)
+    explicit Sympathy (const sm::Sympathy& s) : fade (s.fading())
     {
         for (int k = 0; k < 16; ++k)
         {
@@ -238,25 +294,44 @@ struct Sympathy
         }
         return 0.8f * hsum4 (sum);
     }
+
+    // Whether the strings run, hearing L and R at sympati; if so, a is what
+    // they add to both channels.
+    bool answer (float L, float R, float sympati, float& a)
+    {
+        if (! fade.begin (sympati > 0.001f))
+            return false;
+        const float amount = fade.fading() ? 0.0f : sympati;
+        a = process ((L + R) * 0.5f * amount * 0.6f);
+        if (fade.fading())
+            a = a * fade.gain();
+        if (fade.end())
+            for (int k = 0; k < 16; ++k)
+                re[k] = im[k] = 0.0f;
+        return true;
+    }
 };
 
 struct Sub
 {
     double phase, sampleRate;
-    float env, decay, freq, target;
+    float env, level, ramp, decay, freq, target;
 
     Sub (const SubBass& s, double rate)
-        : phase (s.phase()), sampleRate (rate), env (s.env()), decay (s.decay()), freq (s.freq()), target (s.target()) {}
+        : phase (s.phase()), sampleRate (rate), env (s.env()), level (s.amplitude()), ramp (s.rampRate()),
+          decay (s.decay()), freq (s.freq()), target (s.target()) {}
 
-    void process (float& L, float& R, float amount)
+    // on: whether the sub runs in this run (its level at the run's start).
+    void process (float& L, float& R, bool on, float amount)
     {
-        if (! (amount > 0.001f && env > 1e-5f))
+        if (! (on && env > 1e-5f))
             return;
         freq += (target - freq) * 0.002f;
         phase += freq / sampleRate;
         if (phase >= 1.0)
             phase -= 1.0;
-        const float s = (float) std::sin (6.283185307179586 * phase) * env * amount * 0.5f;
+        level += (env - level) * ramp;
+        const float s = (float) std::sin (6.283185307179586 * phase) * level * amount * 0.5f;
         L += s;
         R += s;
         env *= decay;
@@ -318,15 +393,16 @@ struct Echo
     std::vector<float> lineL, lineR;
     int write;
     float lowL, lowR, slowL, slowR;
+    FadeOut fade;
 
     explicit Echo (const DubEcho& e)
         : lineL (e.line (0), e.line (0) + e.length()), lineR (e.line (1), e.line (1) + e.length()), write (e.writeIndex()),
-          lowL (e.lowPass (0)), lowR (e.lowPass (1)), slowL (e.slowPass (0)), slowR (e.slowPass (1)) {}
+          lowL (e.lowPass (0)), lowR (e.lowPass (1)), slowL (e.slowPass (0)), slowR (e.slowPass (1)), fade (e.fading()) {}
 
     void process (float& L, float& R, float eko, int d)
     {
         const int n = (int) lineL.size();
-        if (eko < 0.001f)
+        if (! fade.begin (! (eko < 0.001f)))
         {
             lineL[(size_t) write] = lineR[(size_t) write] = 0.0f;
             write = (write + 1) % n;
@@ -342,13 +418,25 @@ struct Echo
         slowR += (lowR - slowR) * 0.024f;
         const float fbL = std::tanh (1.2f * (lowL - slowL));
         const float fbR = std::tanh (1.2f * (lowR - slowR));
-        const float send = 0.6f * eko;
+        const float send = fade.fading() ? 0.0f : 0.6f * eko;
         const float feedback = 0.3f + 0.45f * eko;
         lineL[(size_t) write] = send * R + feedback * fbR;
         lineR[(size_t) write] = send * L + feedback * fbL;
         write = (write + 1) % n;
-        L += 0.8f * tapL;
-        R += 0.8f * tapR;
+        float heardL = tapL, heardR = tapR;
+        if (fade.fading())
+        {
+            heardL = heardL * fade.gain();
+            heardR = heardR * fade.gain();
+        }
+        L += 0.8f * heardL;
+        R += 0.8f * heardR;
+        if (fade.end())
+        {
+            std::fill (lineL.begin(), lineL.end(), 0.0f);
+            std::fill (lineR.begin(), lineR.end(), 0.0f);
+            lowL = lowR = slowL = slowR = 0.0f;
+        }
     }
 };
 
@@ -368,9 +456,10 @@ struct RoomLines
         }
     }
 
-    void process (float& L, float& R, float rum)
+    // on: whether the room runs in this run (its level at the run's start).
+    void process (float& L, float& R, bool on, float rum)
     {
-        if (rum < 0.001f)
+        if (! on)
             return;
         const float t0 = line[0][(size_t) pos[0]], t1 = line[1][(size_t) pos[1]], t2 = line[2][(size_t) pos[2]],
                     t3 = line[3][(size_t) pos[3]];
@@ -387,6 +476,24 @@ struct RoomLines
         }
         L += (t0 + t2) * 0.45f * rum;
         R += (t1 + t3) * 0.45f * rum;
+    }
+};
+
+struct DcBlock
+{
+    float pole, inL, inR, outL, outR;
+
+    explicit DcBlock (const DcBlocker& d)
+        : pole (d.factor()), inL (d.input (0)), inR (d.input (1)), outL (d.output (0)), outR (d.output (1)) {}
+
+    void process (float& L, float& R)
+    {
+        outL = (L - inL) + pole * outL;
+        inL = L;
+        L = outL;
+        outR = (R - inR) + pole * outR;
+        inR = R;
+        R = outR;
     }
 };
 

@@ -78,6 +78,7 @@ struct Scene
     template <typename PathOf>
     Take render (PathOf pathOf) const
     {
+        Declick declick;
         Sympathy strings;
         SubBass sub;
         Hearth hearth;
@@ -95,7 +96,8 @@ struct Scene
         silent.keyboard = true;
         auto mix = std::make_unique<VoiceMix>();
         auto scratch = std::make_unique<VoiceScratch>();
-        std::vector<float> glow (maxRun + 8, 0.0f), volume (maxRun + 8, 1.0f), l (maxRun), r (maxRun);
+        std::vector<float> glow (maxRun + 8, 0.0f), volume (maxRun + 8, 1.0f), off (maxRun + 8, 0.0f), l (maxRun),
+            r (maxRun);
         std::mt19937 rng (7);
         Take take;
         int struck = 0;
@@ -111,8 +113,11 @@ struct Scene
                     voice.start (silent, test::quietPatch(), baselineKernels);
                 ++struck;
             }
-            const RunParts parts { &voice, 1, *mix, *scratch, strings, 0.0f, sub, 0.0f, sparks, hearth, glow.data(),
-                                   echo, eko, 20, room, 0.0f, limiter, volume.data(), l.data(), r.data() };
+            // No DC blocker: its memory would carry one path's rounding into
+            // the next run, and each run's output is to come from its sparks.
+            const RunParts parts { &voice, 1, *mix, *scratch, declick, strings, 0.0f, sub, off.data(), sparks, hearth,
+                                   glow.data(), echo, eko, 20, room, off.data(), nullptr, limiter, volume.data(),
+                                   l.data(), r.data() };
             kernelsFor (pathOf (q)).render (parts, n);
             for (int i = 0; i < n; ++i)
             {

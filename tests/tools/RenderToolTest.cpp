@@ -422,7 +422,8 @@ TEST_F (RenderTool, TheTailRingsOutWithTheTransportStopped)
     ASSERT_GT (tailed.length, bars + quiet);
     ASSERT_LT (tailed.length, bars + 60 * 48000);
     EXPECT_LT (tailed.peak (tailed.length - quiet, tailed.length), floor);         // silent at the end ...
-    EXPECT_GE (tailed.peak (tailed.length - quiet - 1, tailed.length - quiet), floor); // ... for the first time
+    // ... for the first time (as the file holds it: rounded to 24 bits, half a step of 2^-23 either way)
+    EXPECT_GE (tailed.peak (tailed.length - quiet - 1, tailed.length - quiet), floor - 0.5f / 8388608.0f);
 
     // The bars themselves are the same as without a tail, which ends loud.
     ASSERT_EQ (run ({ "--bars", "1", "-o", path ("plain.wav") }).status, 0);
