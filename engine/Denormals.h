@@ -13,8 +13,18 @@ namespace sm
 class ScopedFlushDenormals
 {
 public:
-    ScopedFlushDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | flushBits); }
-    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
+    // Writing the control word costs more than reading it, and hosts (and
+    // the plug-in's wrapper) mostly have the bits set already.
+    ScopedFlushDenormals() : saved (_mm_getcsr())
+    {
+        if ((saved & flushBits) != flushBits)
+            _mm_setcsr (saved | flushBits);
+    }
+    ~ScopedFlushDenormals()
+    {
+        if ((saved & flushBits) != flushBits)
+            _mm_setcsr (saved);
+    }
 
     ScopedFlushDenormals (const ScopedFlushDenormals&) = delete;
     ScopedFlushDenormals& operator= (const ScopedFlushDenormals&) = delete;

@@ -43,9 +43,13 @@ std::uint32_t keyboardKey (int seed, int keyVoice)
 
 Engine::Engine() = default;
 
+// The one-pole of glow and volume: 30 ms.
+float Engine::smoothingPole (double rate) { return std::exp (-1.0f / (0.03f * (float) rate)); }
+
 void Engine::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
+    smoothPole = smoothingPole (sampleRate);
     for (auto& v : voices)
         v.prepare ((float) sampleRate);
     sympathy.prepare ((float) sampleRate);
@@ -128,13 +132,13 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
     if (numSamples <= 0)
         return;
     const ScopedFlushDenormals flushDenormals;
-    uiBeat.store (beat);
-    uiBpm.store (bpm);
-    uiPlaying.store (playing);
-    uiStorm.store (held[gesture::storm]);
+    uiBeat.store (beat, relaxed);
+    uiBpm.store (bpm, relaxed);
+    uiPlaying.store (playing, relaxed);
+    uiStorm.store (held[gesture::storm], relaxed);
 
     const double beatsPerSample = bpm / 60.0 / sampleRate;
-    const float k = std::exp (-1.0f / (0.03f * (float) sampleRate));
+    const float k = smoothPole;
     const float glowTarget = held[gesture::hearth] ? 1.0f : patch.glod;
     const int echoDelay = DubEcho::delaySamples (patch.ekotid, bpm, sampleRate, echo.length());
     const std::int64_t start = clock;
@@ -242,12 +246,12 @@ void Engine::process (const SeqPatch& patch, double bpm, double beat, bool playi
         flash[s] *= 0.85f;
         meter[s].store (flash[s], relaxed);
     }
-    uiTranspose.store (transpose);
+    uiTranspose.store (transpose, relaxed);
     int gestureHeld = -1;
     for (int g : { gesture::quench, gesture::storm, gesture::hearth, gesture::harden })
         if (held[g])
             gestureHeld = g;   // the highest
-    uiGesture.store (gestureHeld);
+    uiGesture.store (gestureHeld, relaxed);
 }
 
 void Engine::renderRun (const SeqPatch& patch, int n, float* outL, float* outR, int echoDelay)

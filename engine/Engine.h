@@ -168,6 +168,8 @@ private:
     Limiter limiter;
     std::vector<float> lineMemory;   // both echo lines, then the four room lines
 
+    static float smoothingPole (double rate);
+    float smoothPole = smoothingPole (48000.0);
     float glow = 0.5f;
     float volume = 0.7f;
     float subAmount = 0.0f;             // the sub's and the room's levels,

@@ -232,8 +232,40 @@ inline d4 exp4d (d4 x)
     return p * (d4) e;
 }
 
+#if defined(__AVX512F__)
+typedef float v16 __attribute__ ((vector_size (64)));
+typedef std::uint32_t u16 __attribute__ ((vector_size (64)));
+
+// Two of Wide's groups of modes in one vector, for the mode loop of a path
+// with 512-bit operations: a voice's recursions take half the instructions.
+// Its sums go back to eight lanes every sample (lanes i and i + 8 added).
+struct WidePairs
+{
+    static constexpr int width = 16;
+    typedef v16 V;
+
+    static V load (const float* p)
+    {
+        V v;
+        __builtin_memcpy (&v, p, sizeof v);
+        return v;
+    }
+    static void store (float* p, V v) { __builtin_memcpy (p, &v, sizeof v); }
+    static V splat (float x) { return V { x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x }; }
+    static V abs (V v) { return (V) ((u16) v & 0x7fffffffu); }
+    static V widen (v8 v) { return __builtin_shufflevector (v, v8 {}, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+    static v8 fold (V v)
+    {
+        return __builtin_shufflevector (v, v, 0, 1, 2, 3, 4, 5, 6, 7) + __builtin_shufflevector (v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+    }
+};
+#endif
+
 struct Wide
 {
+#if defined(__AVX512F__)
+    typedef WidePairs Groups;   // the mode loop's vectors
+#endif
     static constexpr int width = 8;
     static constexpr bool perSampleOrder = false;
     static constexpr bool drawsInModeLoop = true;

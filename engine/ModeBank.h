@@ -99,7 +99,7 @@ public:
     float gainR (int m) const { return rights[m]; }
 
 private:
-    template <class L, int G, bool damped>
+    template <class L, class M, int G, bool damped>
     struct Registers;
 
     template <class L, int G, bool damped, class WithNoise>
@@ -159,11 +159,33 @@ void ModeBank::tune (float freq, float sampleRate)
     }
 }
 
-// A bank's modes in registers, G groups of width modes.
-template <class L, int G, bool damped>
+// The vectors the mode loop works in: the lane type's own, or the wider ones
+// it names (L::Groups), whose sums are folded back to the lane type's width
+// every sample.
+template <class L>
+struct SameGroups : L
+{
+    static typename L::V widen (typename L::V v) { return v; }
+    static typename L::V fold (typename L::V v) { return v; }
+};
+
+template <class L, class = void>
+struct GroupsOf
+{
+    typedef SameGroups<L> type;
+};
+
+template <class L>
+struct GroupsOf<L, std::void_t<typename L::Groups>>
+{
+    typedef typename L::Groups type;
+};
+
+// A bank's modes in registers, G groups of M::width modes.
+template <class L, class M, int G, bool damped>
 struct ModeBank::Registers
 {
-    typedef typename L::V V;
+    typedef typename M::V V;
     V c[G], s[G], g[G], gl[G], gr[G], re[G], im[G];
     V d;
 
@@ -176,7 +198,7 @@ struct ModeBank::Registers
     // the pan gains) and keep its level in lanes.
     template <Input in, class Noise>
     __attribute__ ((always_inline)) void run (int from, int to, const ModeRun& r, VoiceMix& mix, Noise& noise,
-                                             SparkDraws& draws, ModeLevel& level, V& levelLanes)
+                                             SparkDraws& draws, ModeLevel& level, typename L::V& levelLanes)
     {
         constexpr int W = L::width;
         float* const lanesL = mix.lanesL + W * r.offset;
@@ -192,24 +214,24 @@ struct ModeBank::Registers
                 sl = sr = V {};
             else
             {
-                sl = L::load (lanesL + W * j);
-                sr = L::load (lanesR + W * j);
+                sl = M::widen (L::load (lanesL + W * j));
+                sr = M::widen (L::load (lanesR + W * j));
             }
             float x = 0.0f;
             if constexpr (in == given)
                 x = r.x[j];
             else if constexpr (in == drawn)
                 x = r.shape[j] + noise.next() * r.noiseGain[j];
-            const V xv = L::splat (x);
+            const V xv = M::splat (x);
 #pragma GCC unroll 8
             for (int k = 0; k < G; ++k)
             {
                 const V y = resonate<L, in != silent, damped> (c[k], s[k], g[k] * xv, d, re[k], im[k]);
                 sl = sl + gl[k] * y;
                 sr = sr + gr[k] * y;
-                se = k == 0 ? L::abs (y) : se + L::abs (y);
+                se = k == 0 ? M::abs (y) : se + M::abs (y);
             }
-            L::store (mix.energy + W * j, se);
+            L::store (mix.energy + W * j, M::fold (se));
             if constexpr (L::perSampleOrder)
             {
                 float left = L::hsum (sl);
@@ -225,9 +247,9 @@ struct ModeBank::Registers
             }
             else
             {
-                L::store (lanesL + W * j, sl);
-                L::store (lanesR + W * j, sr);
-                levelLanes = levelLanes * 0.999f + se;
+                L::store (lanesL + W * j, M::fold (sl));
+                L::store (lanesR + W * j, M::fold (sr));
+                levelLanes = levelLanes * 0.999f + M::fold (se);
             }
         }
     }
@@ -243,21 +265,25 @@ template <class L, int G, bool damped, class WithNoise>
 void ModeBank::renderGroups (const ModeRun& run, VoiceMix& mix, ModeLevel& level, WithNoise& withNoise)
 {
     constexpr int W = L::width;
-    typedef Registers<L, G, damped> Bank;
+    // Wider vectors where the lane type has them and there are two groups to
+    // join (the slots past the last mode are zeros and stay zeros).
+    typedef std::conditional_t<(G >= 2), typename GroupsOf<L>::type, SameGroups<L>> M;
+    constexpr int MW = M::width, MG = (G * W + MW - 1) / MW;
+    typedef Registers<L, M, MG, damped> Bank;
     Bank b;
     // The wide paths fold the voice's gain into the pan gains.
     const float og = L::perSampleOrder ? 1.0f : run.outGain;
-    for (int k = 0; k < G; ++k)
+    for (int k = 0; k < MG; ++k)
     {
-        b.c[k] = L::load (cosines + W * k);
-        b.s[k] = L::load (sines + W * k);
-        b.g[k] = L::load (inputs + W * k);
-        b.gl[k] = L::perSampleOrder ? L::load (lefts + W * k) : L::load (lefts + W * k) * og;
-        b.gr[k] = L::perSampleOrder ? L::load (rights + W * k) : L::load (rights + W * k) * og;
-        b.re[k] = L::load (reals + W * k);
-        b.im[k] = L::load (imags + W * k);
+        b.c[k] = M::load (cosines + MW * k);
+        b.s[k] = M::load (sines + MW * k);
+        b.g[k] = M::load (inputs + MW * k);
+        b.gl[k] = L::perSampleOrder ? M::load (lefts + MW * k) : M::load (lefts + MW * k) * og;
+        b.gr[k] = L::perSampleOrder ? M::load (rights + MW * k) : M::load (rights + MW * k) * og;
+        b.re[k] = M::load (reals + MW * k);
+        b.im[k] = M::load (imags + MW * k);
     }
-    b.d = L::splat (run.damp);
+    b.d = M::splat (run.damp);
     typename L::V levelLanes = L::load (level.lanes);
     SparkDraws draws (mix);
     NoNoise none;
@@ -285,10 +311,10 @@ void ModeBank::renderGroups (const ModeRun& run, VoiceMix& mix, ModeLevel& level
         L::store (level.lanes, levelLanes);
         level.level = 0.001f * L::hsum (levelLanes);
     }
-    for (int k = 0; k < G; ++k)
+    for (int k = 0; k < MG; ++k)
     {
-        L::store (reals + W * k, b.re[k]);
-        L::store (imags + W * k, b.im[k]);
+        M::store (reals + MW * k, b.re[k]);
+        M::store (imags + MW * k, b.im[k]);
     }
 
     // Only the quiet samples at the end of the stretch carry the count on.

@@ -127,7 +127,7 @@ void FerrikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : left;
     const Block block { left, right, ppq, bpm, playing, sampleRate,
-                        left != right ? readPatch() : sm::SeqPatch {}, left != right };
+                        left != right ? blockPatch() : sm::SeqPatch {}, left != right };
 
     // MIDI notes become engine records, read in place: turning a long sysex into
     // a juce::MidiMessage would allocate on the audio thread. When a flood fills
@@ -201,7 +201,7 @@ void FerrikProcessor::renderPart (const Block& block, int from, int to, int numE
         while (last < numEvents && events[last].sample < o - from + m)
             events[last++].sample -= o - from; // each record goes to one chunk, counted from its start
         std::fill (scratch.begin(), scratch.begin() + m, 0.0f);
-        renderEngine (readPatch(), block.bpm, beatAt (o), block.playing, block.left + o, scratch.data(), m,
+        renderEngine (blockPatch(), block.bpm, beatAt (o), block.playing, block.left + o, scratch.data(), m,
                       events + first, last - first);
         for (int i = 0; i < m; ++i)
             block.left[o + i] = (block.left[o + i] + scratch[(size_t) i]) * 0.5f;

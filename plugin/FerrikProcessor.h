@@ -95,6 +95,9 @@ private:
     // Host positions beyond this many beats are treated as missing.
     static constexpr double maxBeat = 1.0e12;
 
+    // readPatch() for the audio thread, kept while no value changes.
+    const sm::SeqPatch& blockPatch();
+
     // Renders samples [from, to) of the block with the first numEvents records.
     void renderPart (const Block& block, int from, int to, int numEvents);
     void renderEngine (const sm::SeqPatch& patch, double bpm, double ppq, bool playing,
@@ -109,6 +112,9 @@ private:
     bool hostPlaying = true;
 
     std::array<std::atomic<float>*, sm::numParams> raw {};
+    sm::ParamValues blockValues {};
+    sm::SeqPatch blockSnapshot;
+    bool blockPatchValid = false;
     std::array<float, 2048> scratch {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrikProcessor)

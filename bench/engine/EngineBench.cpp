@@ -13,17 +13,21 @@
 //                repetitions for each block) against an average block of
 //                the heaviest load; and the same with all 32 strikes in one
 //                block
+//   small blocks preset 0 and the heaviest load in blocks of 16, 32 and 64:
+//                their cost per sample against blocks of 512
 // for every CPU path of the engine. The engine sets flush-to-zero itself;
 // the bench leaves the CPU's control word alone.
 //
 //   engine_bench                          prints the figures
+//   engine_bench --references             only those of the reference banks
 //   engine_bench --callgrind NAME PATH    renders one scenario (reference,
 //                                         heaviest, preset0, ringout) on one
 //                                         path (baseline, avx2, avx512) with
 //                                         callgrind instrumentation around the
 //                                         measured part (bench/callgrind.sh)
-//   engine_bench --profile NAME PATH S    renders S seconds of one scenario, for
-//                                         a sampling profiler (perf record)
+//   engine_bench --profile NAME PATH S [N] renders S seconds of one scenario in
+//                                         blocks of N (512), for a sampling
+//                                         profiler (perf record)
 //   engine_bench --wav FILE [N]           renders N bars (default 8) of preset 0
 //                                         at 128 BPM to a 16-bit stereo WAV
 
@@ -42,6 +46,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -53,8 +58,9 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int block = 512;
-constexpr double beatsPerBlock = block * 128.0 / 60.0 / rate;
 constexpr int repetitions = 9;
+// Live players' block lengths; the per-sample cost of each against blocks of 512.
+constexpr int smallBlocks[] = { 16, 32, 64 };
 
 using Clock = std::chrono::steady_clock;
 
@@ -108,24 +114,27 @@ struct Load
     }
 };
 
-// One engine rendering one scenario block by block.
+// One engine rendering one scenario block by block, in blocks of `length`.
 struct Player
 {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
-    std::vector<float> l = std::vector<float> (block), r = std::vector<float> (block);
+    int length;
+    std::vector<float> l = std::vector<float> ((size_t) length), r = std::vector<float> ((size_t) length);
     double beat = 0.0;
     int blocks = 0;
 
-    explicit Player (CpuPath path)
+    explicit Player (CpuPath path, int blockLength = block) : length (blockLength)
     {
-        engine->prepare (rate, block);
+        engine->prepare (rate, length);
         engine->setCpuPath (path);
     }
 
+    long samples() const { return (long) blocks * length; }
+
     void play (const SeqPatch& p, bool playing = true, const std::vector<MidiEv>& events = {})
     {
-        engine->process (p, 128.0, beat, playing, l.data(), r.data(), block, events.data(), (int) events.size());
-        beat += beatsPerBlock;
+        engine->process (p, 128.0, beat, playing, l.data(), r.data(), length, events.data(), (int) events.size());
+        beat += length * 128.0 / 60.0 / rate;
         ++blocks;
     }
 };
@@ -136,29 +145,29 @@ struct PresetZero
     SeqPatch patch = kolbadden();
     Player player;
 
-    explicit PresetZero (CpuPath path) : player (path)
+    explicit PresetZero (CpuPath path, int length = block) : player (path, length)
     {
-        while (player.blocks < 2 * (int) rate / block)
+        while (player.samples() < 2 * (long) rate)
             player.play (patch);
     }
     void step() { player.play (patch); }
 };
 
 // The heaviest load after two seconds: the chord set in the first block,
-// then the keyboard re-strikes its eight voices every 32 blocks (0.34 s).
+// then the keyboard re-strikes its eight voices every 16384 samples (0.34 s).
 struct Heaviest
 {
     SeqPatch chordPatch = heaviest (0), playPatch = heaviest (1);
-    std::vector<MidiEv> notes = keyboardNotes();
+    std::vector<MidiEv> notes = keyboardNotes(), none;
     Player player;
 
-    explicit Heaviest (CpuPath path) : player (path)
+    explicit Heaviest (CpuPath path, int length = block) : player (path, length)
     {
         player.play (chordPatch, true, chordKeys);
-        while (player.blocks < 2 * (int) rate / block)
+        while (player.samples() < 2 * (long) rate)
             step();
     }
-    void step() { player.play (playPatch, true, player.blocks % 32 == 0 ? notes : std::vector<MidiEv> {}); }
+    void step() { player.play (playPatch, true, player.samples() % 16384 == 0 ? notes : none); }
 };
 
 // Every voice struck once, then the decay: the four smiths strike on the
@@ -243,22 +252,49 @@ struct Reference
     }
 };
 
-// ns per sample of `samples` samples of a scenario, stepping `perStep` at a time.
-template <typename S>
-double timeSteps (S& scenario, int steps, int perStep)
+// The time of a scenario, slice by slice: each slice (about 2048 samples)
+// keeps its best over the repetitions, which render the same samples, and
+// the figure is their sum. On a shared machine a whole run of several
+// seconds is seldom left alone, a slice of a fraction of a millisecond often.
+struct SliceTimes
 {
-    const auto start = Clock::now();
-    for (int i = 0; i < steps; ++i)
-        scenario.step();
-    return nanos (Clock::now() - start) / ((double) steps * perStep);
-}
+    std::vector<double> best;
+    double samples = 0.0;
+
+    double ns() const
+    {
+        double sum = 0.0;
+        for (double b : best)
+            sum += b;
+        return best.empty() ? 1e30 : sum / samples;
+    }
+
+    template <typename S>
+    void measure (S& scenario, int steps, int perStep)
+    {
+        const int slice = std::max (1, 2048 / perStep);
+        const size_t slices = (size_t) ((steps + slice - 1) / slice);
+        if (best.size() != slices)
+            best.assign (slices, 1e30);
+        samples = (double) steps * perStep;
+        for (size_t i = 0; i < slices; ++i)
+        {
+            const int count = std::min (slice, steps - (int) i * slice);
+            const auto start = Clock::now();
+            for (int k = 0; k < count; ++k)
+                scenario.step();
+            best[i] = std::min (best[i], nanos (Clock::now() - start));
+        }
+    }
+};
 
 struct Figures
 {
-    double preset0 = 1e30, heavy = 1e30;
+    SliceTimes preset0, heavy;
     std::vector<double> ringOut = std::vector<double> (ringOutBlocks, 1e30);   // best per block
     std::vector<double> burst = std::vector<double> (ringOutBlocks, 1e30);
     Load presetLoad, heavyLoad;
+    SliceTimes presetSmall[std::size (smallBlocks)], heavySmall[std::size (smallBlocks)];
 };
 
 void measureRingOut (CpuPath path, bool burst, std::vector<double>& best)
@@ -284,17 +320,18 @@ std::vector<CpuPath> supportedPaths()
 std::vector<const bench::RefKernel*> supportedReferences()
 {
     std::vector<const bench::RefKernel*> refs;
-    for (auto* k : { &bench::refSse2, &bench::refAvx2, &bench::refAvx512x8, &bench::refAvx512x16 })
+    for (auto* k : { &bench::refSse2, &bench::refAvx2, &bench::refAvx512x8, &bench::refAvx512x16, &bench::refAvx512x16Held,
+                     &bench::refAvx512x16Pairs })
         if (cpuSupports (k->path))
             refs.push_back (k);
     return refs;
 }
 
-int printFigures()
+int printFigures (bool referencesOnly)
 {
-    const auto paths = supportedPaths();
+    const auto paths = referencesOnly ? std::vector<CpuPath> {} : supportedPaths();
     const auto refs = supportedReferences();
-    std::vector<double> refNs (refs.size(), 1e30);
+    std::vector<SliceTimes> refTimes (refs.size());
     std::vector<Figures> figures (paths.size());
 
     for (int rep = 0; rep < repetitions; ++rep)
@@ -303,43 +340,48 @@ int printFigures()
         {
             const ScopedFlushDenormals flush;   // as inside the engine
             Reference ref (*refs[i]);
-            timeSteps (ref, 32, bench::refRun);
-            refNs[i] = std::min (refNs[i], timeSteps (ref, 3 * (int) rate / bench::refRun, bench::refRun));
+            for (int k = 0; k < 32; ++k)
+                ref.step();
+            refTimes[i].measure (ref, 3 * (int) rate / bench::refRun, bench::refRun);
         }
         for (size_t i = 0; i < paths.size(); ++i)
         {
             Figures& f = figures[i];
             {
                 PresetZero p (paths[i]);
-                const double ns = timeSteps (p, 5 * (int) rate / block, block);
-                if (ns < f.preset0)
+                f.preset0.measure (p, 5 * (int) rate / block, block);
+                if (rep == 0)
                 {
-                    f.preset0 = ns;
-                    f.presetLoad = {};
                     for (int b = 0; b < 64; ++b, p.step())
                         f.presetLoad.sample (*p.player.engine);
                 }
             }
             {
                 Heaviest h (paths[i]);
-                const double ns = timeSteps (h, 3 * (int) rate / block, block);
-                if (ns < f.heavy)
+                f.heavy.measure (h, 3 * (int) rate / block, block);
+                if (rep == 0)
                 {
-                    f.heavy = ns;
-                    f.heavyLoad = {};
                     for (int b = 0; b < 64; ++b, h.step())
                         f.heavyLoad.sample (*h.player.engine);
                 }
             }
             measureRingOut (paths[i], false, f.ringOut);
             measureRingOut (paths[i], true, f.burst);
+            for (size_t k = 0; k < std::size (smallBlocks); ++k)
+            {
+                const int n = smallBlocks[k];
+                PresetZero p (paths[i], n);
+                f.presetSmall[k].measure (p, 5 * (int) rate / n, n);
+                Heaviest h (paths[i], n);
+                f.heavySmall[k].measure (h, 3 * (int) rate / n, n);
+            }
         }
     }
 
     char date[32];
     const std::time_t now = std::time (nullptr);
     std::strftime (date, sizeof date, "%Y-%m-%d", std::localtime (&now));
-    std::printf ("Ferrik engine bench, %s, 48 kHz, blocks of %d, best of %d interleaved repetitions\n\n",
+    std::printf ("Ferrik engine bench, %s, 48 kHz, blocks of %d, each slice the best of %d interleaved repetitions\n\n",
                  date, block, repetitions);
 
     std::printf ("Reference: bare bank of %d voices x %d modes, state in registers over runs of %d samples\n",
@@ -347,34 +389,47 @@ int printFigures()
     size_t fastest = 0;
     for (size_t i = 0; i < refs.size(); ++i)
     {
-        std::printf ("  %-34s %7.1f ns/sample\n", refs[i]->name, refNs[i]);
-        if (refNs[i] < refNs[fastest])
+        std::printf ("  %-34s %7.1f ns/sample\n", refs[i]->name, refTimes[i].ns());
+        if (refTimes[i].ns() < refTimes[fastest].ns())
             fastest = i;
     }
-    const double reference = refNs[fastest];
+    const double reference = refTimes[fastest].ns();
     std::printf ("  reference = %s: %.1f ns/sample\n\n", refs[fastest]->name, reference);
 
+    const auto verdict = [] (bool met) { return met ? "met" : "NOT met"; };
     for (size_t i = 0; i < paths.size(); ++i)
     {
         const Figures& f = figures[i];
-        const double heavyBlock = f.heavy * block;
+        const double heavy = f.heavy.ns(), preset0 = f.preset0.ns();
+        const double heavyBlock = heavy * block;
         const auto worst = std::max_element (f.ringOut.begin(), f.ringOut.end());
-        const double ratio = f.heavy / reference;
-        const double rt = 1e9 / rate / f.preset0;
+        const double ratio = heavy / reference;
+        const double rt = 1e9 / rate / preset0;
         const double decay = *worst / heavyBlock;
         std::printf ("Engine, %s path%s\n", cpuPathName (paths[i]), paths[i] == bestCpuPath() ? " (chosen on this CPU)" : "");
-        std::printf ("  heaviest load   %7.1f ns/sample  = %.2f x reference  (target <= 1.5: %s)  %.1f voices, %.0f modes\n",
-                     f.heavy, ratio, ratio <= 1.5 ? "met" : "NOT met",
+        std::printf ("  heaviest load   %7.1f ns/sample  = %.2f x reference  (target <= 1.4: %s)  %.1f voices, %.0f modes\n",
+                     heavy, ratio, verdict (ratio <= 1.4),
                      f.heavyLoad.voices / f.heavyLoad.samples, f.heavyLoad.modes / f.heavyLoad.samples);
-        std::printf ("  preset 0        %7.1f ns/sample  = %.0f x real time  (target >= 500: %s)  %.1f voices, %.0f modes\n",
-                     f.preset0, rt, rt >= 500.0 ? "met" : "NOT met",
+        std::printf ("  preset 0        %7.1f ns/sample  = %.0f x real time  (target >= 600: %s)  %.1f voices, %.0f modes\n",
+                     preset0, rt, verdict (rt >= 600.0),
                      f.presetLoad.voices / f.presetLoad.samples, f.presetLoad.modes / f.presetLoad.samples);
-        std::printf ("  ring-out        worst block %.1f us (block %d, %.2f s) = %.2f x a heaviest block of %.1f us  (target <= 1.2: %s)\n",
+        std::printf ("  ring-out        worst block %.1f us (block %d, %.2f s) = %.2f x a heaviest block of %.1f us  (target <= 1.1: %s)\n",
                      *worst / 1000.0, (int) (worst - f.ringOut.begin()), (worst - f.ringOut.begin()) * block / rate,
-                     decay, heavyBlock / 1000.0, decay <= 1.2 ? "met" : "NOT met");
+                     decay, heavyBlock / 1000.0, verdict (decay <= 1.1));
         std::printf ("                  blocks at 1 s, 5 s, 10 s, 19.9 s: %.1f, %.1f, %.1f, %.1f us\n",
                      f.ringOut[(size_t) (rate / block)] / 1000.0, f.ringOut[(size_t) (5 * rate / block)] / 1000.0,
                      f.ringOut[(size_t) (10 * rate / block)] / 1000.0, f.ringOut.back() / 1000.0);
+        std::printf ("  blocks of       preset 0 ns/sample (x blocks of %d)   heaviest ns/sample (x blocks of %d)\n", block, block);
+        for (size_t k = 0; k < std::size (smallBlocks); ++k)
+        {
+            const int n = smallBlocks[k];
+            const double p = f.presetSmall[k].ns() / preset0, h = f.heavySmall[k].ns() / heavy;
+            std::printf ("  %13d   %7.1f (%.2f x%s)                   %7.1f (%.2f x%s)\n", n, f.presetSmall[k].ns(), p,
+                         n == 32 ? p <= 1.5 ? ", target <= 1.5: met" : ", target <= 1.5: NOT met" : "",
+                         f.heavySmall[k].ns(), h,
+                         n == 32 ? h <= 1.2 ? ", target <= 1.2: met" : ", target <= 1.2: NOT met" : "");
+        }
+        std::printf ("  %13d   %7.1f                              %7.1f\n", block, preset0, heavy);
         const auto burstWorst = std::max_element (f.burst.begin(), f.burst.end());
         std::printf ("  all 32 strikes in one block: that block %.1f us = %.2f x a heaviest block; worst later block %.2f x\n\n",
                      *burstWorst / 1000.0, *burstWorst / heavyBlock,
@@ -390,31 +445,31 @@ CpuPath pathNamed (const std::string& name)
 
 const bench::RefKernel& referenceFor (CpuPath path)
 {
-    return path == CpuPath::avx512 ? bench::refAvx512x16 : path == CpuPath::avx2 ? bench::refAvx2 : bench::refSse2;
+    return path == CpuPath::avx512 ? bench::refAvx512x16Pairs : path == CpuPath::avx2 ? bench::refAvx2 : bench::refSse2;
 }
 
 // One scenario for a profiler: the rendering only, for `seconds`.
-int profile (const std::string& name, const std::string& pathName, double seconds)
+int profile (const std::string& name, const std::string& pathName, double seconds, int length)
 {
     const CpuPath path = pathNamed (pathName);
-    const int blocks = (int) (seconds * rate / block);
+    const int blocks = (int) (seconds * rate / length);
     if (! cpuSupports (path))
         return 1;
     if (name == "reference")
     {
         Reference ref (referenceFor (path));
-        for (int i = 0; i < blocks * block / bench::refRun; ++i)
+        for (int i = 0; i < blocks * length / bench::refRun; ++i)
             ref.step();
     }
     else if (name == "heaviest")
     {
-        Heaviest h (path);
+        Heaviest h (path, length);
         for (int b = 0; b < blocks; ++b)
             h.step();
     }
     else if (name == "preset0")
     {
-        PresetZero p (path);
+        PresetZero p (path, length);
         for (int b = 0; b < blocks; ++b)
             p.step();
     }
@@ -518,8 +573,8 @@ int main (int argc, char** argv)
     if (argc >= 3 && std::strcmp (argv[1], "--wav") == 0)
         return renderWav (argv[2], argc >= 4 ? std::atoi (argv[3]) : 8);
     if (argc >= 5 && std::strcmp (argv[1], "--profile") == 0)
-        return profile (argv[2], argv[3], std::atof (argv[4]));
+        return profile (argv[2], argv[3], std::atof (argv[4]), argc >= 6 ? std::max (std::atoi (argv[5]), 1) : block);
     if (argc >= 4 && std::strcmp (argv[1], "--callgrind") == 0)
         return callgrind (argv[2], argv[3]);
-    return printFigures();
+    return printFigures (argc >= 2 && std::strcmp (argv[1], "--references") == 0);
 }

@@ -5,7 +5,9 @@
 //   y = cosR im + sinR re;  re = (cosR re - sinR im + inGain x) damp;
 //   im = y damp;  left += gainL y;  right += gainR y;  E += |y|
 // with the modes in structure-of-arrays, as many lanes as a vector holds,
-// and each voice's state in registers over a run of samples. Every voice
+// and each voice's state in registers over a run of samples; the fastest
+// takes two voices at a time, so that their chains of dependent operations
+// overlap (one voice alone waits on its own latency). Every voice
 // leaves its left and right sums in lanes per sample (added up once for the
 // whole bank) and its energy per sample. The bench compiles it once per
 // instruction set and takes the fastest the CPU runs.
@@ -41,6 +43,6 @@ struct RefKernel
     void (*run) (RefVoice* voices, int count, const float* x, int n, RefOut& out);
 };
 
-extern const RefKernel refSse2, refAvx2, refAvx512x8, refAvx512x16;
+extern const RefKernel refSse2, refAvx2, refAvx512x8, refAvx512x16, refAvx512x16Held, refAvx512x16Pairs;
 
 } // namespace sm::bench
