@@ -17,10 +17,16 @@ public:
 
     // Samples [0, n) in place. y = x - x1 + pole y1, rounded as the
     // reference on every path (no multiply-add): its state runs for ever.
+    // Both channels in one loop, so their two recursions overlap.
     void process (float* left, float* right, int n)
     {
-        run (left, n, inL, outL);
-        run (right, n, inR, outR);
+        float xl = inL, xr = inR, yl = outL, yr = outR;   // kept in registers, not read back from stores
+        for (int j = 0; j < n; ++j)
+        {
+            left[j] = step (left[j], xl, yl);
+            right[j] = step (right[j], xr, yr);
+        }
+        inL = xl, inR = xr, outL = yl, outR = yr;
     }
 
     float factor() const { return pole; }
@@ -28,16 +34,13 @@ public:
     float output (int channel) const { return channel == 0 ? outL : outR; }
 
 private:
-    void run (float* x, int n, float& in, float& out) const
+    float step (float x, float& in, float& out) const
     {
-        for (int j = 0; j < n; ++j)
-        {
-            float kept = pole * out;
-            __asm__ ("" : "+x" (kept));
-            out = (x[j] - in) + kept;
-            in = x[j];
-            x[j] = out;
-        }
+        float kept = pole * out;
+        __asm__ ("" : "+x" (kept));
+        out = (x - in) + kept;
+        in = x;
+        return out;
     }
 
     float pole = 0.99935f;
