@@ -4,6 +4,7 @@
 #include "Mix.h"
 #include "Resonator.h"
 
+#include <cstddef>
 #include <type_traits>
 
 // The modes of one struck voice: up to 28 decaying complex resonators kept
@@ -186,7 +187,8 @@ template <class L, class M, int G, bool damped>
 struct ModeBank::Registers
 {
     typedef typename M::V V;
-    V c[G], s[G], g[G], gl[G], gr[G], re[G], im[G];
+    static constexpr std::size_t groups = G;
+    V c[groups], s[groups], g[groups], gl[groups], gr[groups], re[groups], im[groups];
     V d;
 
     enum Input { silent, given, drawn };
