@@ -35,6 +35,7 @@
 #include "Engine.h"
 #include "ParamTable.h"
 #include "ReferenceBank.h"
+#include "../SliceTimes.h"
 #include "WavWriter.h"
 
 #include <valgrind/callgrind.h>
@@ -62,9 +63,8 @@ constexpr int repetitions = 9;
 // Live players' block lengths; the per-sample cost of each against blocks of 512.
 constexpr int smallBlocks[] = { 16, 32, 64 };
 
-using Clock = std::chrono::steady_clock;
-
-double nanos (Clock::duration d) { return std::chrono::duration<double, std::nano> (d).count(); }
+using timing::Clock;
+using timing::nanos;
 
 // Factory preset 0, "Kolbädden", as a fresh instance's snapshot sees it.
 SeqPatch kolbadden() { return snapshot (presetValues (presets()[0])); }
@@ -252,41 +252,7 @@ struct Reference
     }
 };
 
-// The time of a scenario, slice by slice: each slice (about 2048 samples)
-// keeps its best over the repetitions, which render the same samples, and
-// the figure is their sum. On a shared machine a whole run of several
-// seconds is seldom left alone, a slice of a fraction of a millisecond often.
-struct SliceTimes
-{
-    std::vector<double> best;
-    double samples = 0.0;
-
-    double ns() const
-    {
-        double sum = 0.0;
-        for (double b : best)
-            sum += b;
-        return best.empty() ? 1e30 : sum / samples;
-    }
-
-    template <typename S>
-    void measure (S& scenario, int steps, int perStep)
-    {
-        const int slice = std::max (1, 2048 / perStep);
-        const size_t slices = (size_t) ((steps + slice - 1) / slice);
-        if (best.size() != slices)
-            best.assign (slices, 1e30);
-        samples = (double) steps * perStep;
-        for (size_t i = 0; i < slices; ++i)
-        {
-            const int count = std::min (slice, steps - (int) i * slice);
-            const auto start = Clock::now();
-            for (int k = 0; k < count; ++k)
-                scenario.step();
-            best[i] = std::min (best[i], nanos (Clock::now() - start));
-        }
-    }
-};
+using timing::SliceTimes;
 
 struct Figures
 {
@@ -342,14 +308,14 @@ int printFigures (bool referencesOnly)
             Reference ref (*refs[i]);
             for (int k = 0; k < 32; ++k)
                 ref.step();
-            refTimes[i].measure (ref, 3 * (int) rate / bench::refRun, bench::refRun);
+            refTimes[i].measure (3 * (int) rate / bench::refRun, bench::refRun, [&] { ref.step(); });
         }
         for (size_t i = 0; i < paths.size(); ++i)
         {
             Figures& f = figures[i];
             {
                 PresetZero p (paths[i]);
-                f.preset0.measure (p, 5 * (int) rate / block, block);
+                f.preset0.measure (5 * (int) rate / block, block, [&] { p.step(); });
                 if (rep == 0)
                 {
                     for (int b = 0; b < 64; ++b, p.step())
@@ -358,7 +324,7 @@ int printFigures (bool referencesOnly)
             }
             {
                 Heaviest h (paths[i]);
-                f.heavy.measure (h, 3 * (int) rate / block, block);
+                f.heavy.measure (3 * (int) rate / block, block, [&] { h.step(); });
                 if (rep == 0)
                 {
                     for (int b = 0; b < 64; ++b, h.step())
@@ -371,9 +337,9 @@ int printFigures (bool referencesOnly)
             {
                 const int n = smallBlocks[k];
                 PresetZero p (paths[i], n);
-                f.presetSmall[k].measure (p, 5 * (int) rate / n, n);
+                f.presetSmall[k].measure (5 * (int) rate / n, n, [&] { p.step(); });
                 Heaviest h (paths[i], n);
-                f.heavySmall[k].measure (h, 3 * (int) rate / n, n);
+                f.heavySmall[k].measure (3 * (int) rate / n, n, [&] { h.step(); });
             }
         }
     }

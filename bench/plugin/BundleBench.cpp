@@ -10,6 +10,7 @@
 
 #include "FerrikBundle.h"
 #include "LilvHost.h"
+#include "../SliceTimes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,8 +27,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockLengths[] = { 16, 32, 64, 512 };
 constexpr int repetitions = 7;
-
-using Clock = std::chrono::steady_clock;
 
 // The heaviest load's parameters in plain values (engine_bench's heaviest()):
 // every smith strikes ACKORD on every 1/32 step with long rings, bounces and
@@ -98,43 +97,7 @@ struct Player
     }
 };
 
-double nanos (Clock::duration d) { return std::chrono::duration<double, std::nano> (d).count(); }
-
-// Slice by slice (about 2048 frames), the best over the repetitions, which
-// render the same frames; the figure is their sum (as in engine_bench: on a
-// shared machine a fraction of a millisecond is often left alone, seconds
-// seldom are).
-struct SliceTimes
-{
-    std::vector<double> best;
-    double frames = 0.0;
-
-    double ns() const
-    {
-        double sum = 0.0;
-        for (double b : best)
-            sum += b;
-        return best.empty() ? 1e30 : sum / frames;
-    }
-
-    template <class Step>
-    void measure (long blocks, int n, Step&& step)
-    {
-        const long slice = std::max (1, 2048 / n);
-        const size_t slices = (size_t) ((blocks + slice - 1) / slice);
-        if (best.size() != slices)
-            best.assign (slices, 1e30);
-        frames = (double) blocks * n;
-        for (size_t i = 0; i < slices; ++i)
-        {
-            const long count = std::min (slice, blocks - (long) i * slice);
-            const auto start = Clock::now();
-            for (long k = 0; k < count; ++k)
-                step();
-            best[i] = std::min (best[i], nanos (Clock::now() - start));
-        }
-    }
-};
+using timing::SliceTimes;
 
 // `seconds` after two seconds of warming up; false if it played silence.
 bool presetZero (int n, double seconds, SliceTimes& times)
