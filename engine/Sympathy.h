@@ -5,6 +5,8 @@
 #include "Mix.h"
 #include "Resonator.h"
 
+#include <cstddef>
+
 // Sympathetic strings: four resonators per smith, tuned at each of its
 // strikes to the struck note and its 2nd, 3rd and 6th harmonics, that hear
 // the whole dry mix and answer in mono, like the drone strings of a sitar.
@@ -126,8 +128,9 @@ public:
     }
 
 private:
+    static constexpr std::size_t groups = G;
     Sympathy& bank;
-    V c[G], sn[G], g[G], re[G], im[G];
+    V c[groups], sn[groups], g[groups], re[groups], im[groups];
 };
 
 template <class L>
