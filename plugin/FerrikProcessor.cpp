@@ -17,7 +17,18 @@ FerrikProcessor::FerrikProcessor()
     applyPreset (0);
 }
 
-FerrikProcessor::~FerrikProcessor() = default;
+FerrikProcessor::~FerrikProcessor()
+{
+    // The parameter state's timer is called on JUCE's message thread, which an
+    // LV2 host on Linux leaves running on a thread of its own while it frees
+    // the instance on another: a timer freed between the message thread's
+    // taking it and calling it is called freed. Hold that thread still until
+    // the last member is gone, as JUCE's own VST3 wrapper does around its
+    // component. On the message thread, or with none, there is nothing to hold.
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages != nullptr && ! messages->currentThreadHasLockedMessageManager())
+        teardown.emplace();
+}
 
 const juce::String FerrikProcessor::getName() const { return "FERRIK"; }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 // Sees every engine call the processor makes; tests hook it to observe what
@@ -25,6 +26,9 @@ float pv (const juce::AudioProcessorValueTreeState& state, const juce::String& i
 
 class FerrikProcessor : public juce::AudioProcessor
 {
+    // Declared first, so that it is the last member to go (see the destructor).
+    std::optional<juce::MessageManagerLock> teardown;
+
 public:
     FerrikProcessor();
     ~FerrikProcessor() override;
