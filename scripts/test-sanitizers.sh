@@ -18,6 +18,7 @@ instrumented=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/sanitizers/ubsan.supp"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp"
 export TSAN_OPTIONS="second_deadlock_stack=1:history_size=4"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: build-asan"
