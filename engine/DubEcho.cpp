@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace sm
@@ -74,18 +75,12 @@ void DubEcho::span (int count, int d)
     tapR = ringSpan (lineR, n, read, count, spareR);
 }
 
-void DubEcho::clear (int count)
+// Off, the lines are silent already: reset zeroes them and so does the end
+// of every fade, and nothing else writes them while the echo is off.
+void DubEcho::idle (int count)
 {
-    if (n <= 0)
-        return;
-    for (int j = 0; j < count;)
-    {
-        const int k = std::min (count - j, n - write);
-        std::fill (lineL + write, lineL + write + k, 0.0f);
-        std::fill (lineR + write, lineR + write + k, 0.0f);
-        write = write + k == n ? 0 : write + k;
-        j += k;
-    }
+    if (n > 0)
+        write = (int) ((write + (std::int64_t) count) % n);
 }
 
 } // namespace sm

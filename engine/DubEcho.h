@@ -27,16 +27,16 @@ public:
     void reset();
 
     // Samples [0, n) of a run with a delay of d samples: adds the taps to
-    // left and right and feeds the lines. Below eko 0.001 it only clears the
-    // cells it passes (a switched-off echo clears itself over two seconds),
-    // once an echo that sounded has faded out (see Fade.h) and been cleared.
+    // left and right and feeds the lines. Below eko 0.001, once an echo that
+    // sounded has faded out and been cleared (see Fade.h), it only lets the
+    // write index move on.
     template <class L>
     void process (float* left, float* right, int n, float eko, int d);
 
     // The same in parts, for a chain that runs the feedback filters in one
     // loop with other stages, over at most d samples (so that no tap reads a
     // cell written in the same stretch): taps, then Filter step by step, then
-    // answer; or clear when it is off. A chain settles the echo on its
+    // answer; or idle when it is off. A chain settles the echo on its
     // switch before each stretch, ends a stretch no later than a fade, and
     // tells it each stretch that it ran (passed).
     bool on (float eko) const { return n > 0 && ! (eko < 0.001f); }
@@ -50,7 +50,7 @@ public:
     class Filter;
     template <class L>
     void answer (float* left, float* right, int count, float eko);
-    void clear (int count);
+    void idle (int count);
 
     int length() const { return n; }
     int writeIndex() const { return write; }
@@ -174,7 +174,7 @@ void DubEcho::process (float* left, float* right, int count, float eko, int d)
             m = imin (m, fade.left());
         if (! sounding (eko))
         {
-            clear (count - c0);
+            idle (count - c0);
             return;
         }
         taps<L> (m, d);

@@ -115,7 +115,7 @@ void renderChain (const RunParts& p, int c0, int n)
         p.echo.passed (n);
     }
     else
-        p.echo.clear (n);
+        p.echo.idle (n);
     if (rooming)
     {
         damping.store();
