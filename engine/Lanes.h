@@ -21,6 +21,10 @@
 //   drawsInModeLoop the mode loop draws the hammer's noise and the sparks'
 //                   draws itself (VoiceMix), which keeps the integer units
 //                   busy while the floating-point units run the modes
+//   voicesAtOnce    how many voices ringing on their own the mode loop takes
+//                   together (2 where the registers hold two voices: one
+//                   voice's chains of dependent operations leave the
+//                   floating-point units waiting)
 //   onePoleIn, onePole  one step of a one-pole low-pass y += (x - y) k in
 //                   two parts: what the input brings, which can be made
 //                   ahead width samples at a time, then the step (the wide
@@ -53,6 +57,7 @@ struct Narrow
     static constexpr int width = 4;
     static constexpr bool perSampleOrder = true;
     static constexpr bool drawsInModeLoop = false;
+    static constexpr int voicesAtOnce = 1;
 
     typedef float V __attribute__ ((vector_size (16)));
     typedef std::int32_t I __attribute__ ((vector_size (16)));

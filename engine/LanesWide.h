@@ -265,6 +265,9 @@ struct Wide
 {
 #if defined(__AVX512F__)
     typedef WidePairs Groups;   // the mode loop's vectors
+    static constexpr int voicesAtOnce = 2;
+#else
+    static constexpr int voicesAtOnce = 1;
 #endif
     static constexpr int width = 8;
     static constexpr bool perSampleOrder = false;

@@ -22,7 +22,7 @@ struct VoiceMix
     alignas (64) float R[maxRun + 8];
     alignas (64) float lanesL[maxRun * maxLanes];
     alignas (64) float lanesR[maxRun * maxLanes];
-    alignas (64) float energy[maxRun * maxLanes];   // one voice's mode energy per sample, in lanes
+    alignas (64) float energy[2][maxRun * maxLanes];   // the mode energy per sample, in lanes, of the voice (or two) rendering
 
     // The draws the sparks take in this run, in order, made ahead by the
     // wide paths' mode loops, one per sample, while the modes keep the

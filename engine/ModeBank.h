@@ -88,6 +88,14 @@ public:
     template <class L, class WithNoise>
     void render (const ModeRun& run, VoiceMix& mix, ModeLevel& level, WithNoise&& withNoise);
 
+    // Renders two banks over the same stretch, neither of them excited nor
+    // hissing, in one loop (on paths whose lane type takes L::voicesAtOnce
+    // of 2): the first bank's modes are added before the second's on every
+    // sample, as when they render one after the other.
+    template <class L>
+    static void renderPair (ModeBank& a, const ModeRun& ra, ModeLevel& la, ModeBank& b, const ModeRun& rb, ModeLevel& lb,
+                            VoiceMix& mix);
+
     int count() const { return modes; }
     float ratio (int m) const { return ratios[m]; }
     float radius (int m) const { return radii[m]; }
@@ -100,11 +108,17 @@ public:
     float gainR (int m) const { return rights[m]; }
 
 private:
-    template <class L, class M, int G, bool damped>
+    template <class L, class M, int G, int P, bool damped>
     struct Registers;
 
-    template <class L, int G, bool damped, class WithNoise>
-    void renderGroups (const ModeRun& run, VoiceMix& mix, ModeLevel& level, WithNoise& withNoise);
+    template <class L, int G, int P, bool damped, class WithNoise>
+    static void renderGroups (ModeBank* const (&banks)[P], const ModeRun* const (&runs)[P], ModeLevel* const (&levels)[P],
+                              VoiceMix& mix, WithNoise& withNoise);
+
+    // Calls f with std::integral_constant<int, G>, G the number of groups of
+    // L::width slots that hold the first `modes` modes.
+    template <class L, class F>
+    static void withGroups (int modes, F&& f);
 
     int modes = 0;
     alignas (64) float ratios[modeSlots] {};
@@ -182,26 +196,30 @@ struct GroupsOf<L, std::void_t<typename L::Groups>>
     typedef typename L::Groups type;
 };
 
-// A bank's modes in registers, G groups of M::width modes.
-template <class L, class M, int G, bool damped>
+// The modes of P banks in registers, G groups of M::width modes each (bank p
+// in groups [p G, p G + G)).
+template <class L, class M, int G, int P, bool damped>
 struct ModeBank::Registers
 {
     typedef typename M::V V;
-    static constexpr std::size_t groups = G;
+    static constexpr int groups = G * P;
     V c[groups], s[groups], g[groups], gl[groups], gr[groups], re[groups], im[groups];
-    V d;
+    V d[P];
+    typename L::V levelLanes[P];
 
     enum Input { silent, given, drawn };
 
-    // Samples [from, to): without excitation, with x given, or with x drawn.
+    // Samples [from, to): without excitation, with x given, or with x drawn
+    // (one bank only).
     // The baseline adds each sample of the voice into L and R (its gain times
     // the sum of its lanes) and decays its level; the wide paths add the
-    // voice's lanes to the lanes of the voices before it (its gain folded into
-    // the pan gains) and keep its level in lanes.
+    // voices' lanes to the lanes of the voices before them (each voice's gain
+    // folded into its pan gains) and keep their levels in lanes.
     template <Input in, class Noise>
     __attribute__ ((always_inline)) void run (int from, int to, const ModeRun& r, VoiceMix& mix, Noise& noise,
-                                             SparkDraws& draws, ModeLevel& level, typename L::V& levelLanes)
+                                             SparkDraws& draws, ModeLevel& level)
     {
+        static_assert (P == 1 || (in == silent && ! L::perSampleOrder));
         constexpr int W = L::width;
         float* const lanesL = mix.lanesL + W * r.offset;
         float* const lanesR = mix.lanesR + W * r.offset;
@@ -211,7 +229,7 @@ struct ModeBank::Registers
         {
             if constexpr (L::drawsInModeLoop)
                 draws.step();
-            V sl, sr, se {};
+            V sl, sr, se[P] {};
             if constexpr (L::perSampleOrder)
                 sl = sr = V {};
             else
@@ -226,14 +244,22 @@ struct ModeBank::Registers
                 x = r.shape[j] + noise.next() * r.noiseGain[j];
             const V xv = M::splat (x);
 #pragma GCC unroll 8
-            for (int k = 0; k < G; ++k)
+            for (int k = 0; k < groups; ++k)
             {
-                const V y = resonate<L, in != silent, damped> (c[k], s[k], g[k] * xv, d, re[k], im[k]);
+                const int p = k / G;
+                const V y = resonate<L, in != silent, damped> (c[k], s[k], g[k] * xv, d[p], re[k], im[k]);
                 sl = sl + gl[k] * y;
                 sr = sr + gr[k] * y;
-                se = k == 0 ? M::abs (y) : se + M::abs (y);
+                se[p] = k % G == 0 ? M::abs (y) : se[p] + M::abs (y);
+                if (k % G == G - 1 && k + 1 < groups)
+                {
+                    // As if this voice's sums went to the lanes and the next one's came from them.
+                    sl = M::widen (M::fold (sl));
+                    sr = M::widen (M::fold (sr));
+                }
             }
-            L::store (mix.energy + W * j, M::fold (se));
+            for (int p = 0; p < P; ++p)
+                L::store (mix.energy[p] + W * j, M::fold (se[p]));
             if constexpr (L::perSampleOrder)
             {
                 float left = L::hsum (sl);
@@ -243,7 +269,7 @@ struct ModeBank::Registers
                     left += r.hissL[j];
                     right += r.hissR[j];
                 }
-                level.level = 0.999f * level.level + 0.001f * L::hsum (se);
+                level.level = 0.999f * level.level + 0.001f * L::hsum (se[0]);
                 outL[j] += r.outGain * left;
                 outR[j] += r.outGain * right;
             }
@@ -251,7 +277,8 @@ struct ModeBank::Registers
             {
                 L::store (lanesL + W * j, M::fold (sl));
                 L::store (lanesR + W * j, M::fold (sr));
-                levelLanes = levelLanes * 0.999f + M::fold (se);
+                for (int p = 0; p < P; ++p)
+                    levelLanes[p] = levelLanes[p] * 0.999f + M::fold (se[p]);
             }
         }
     }
@@ -263,42 +290,49 @@ struct NoNoise
     __attribute__ ((always_inline)) static float next() { return 0.0f; }
 };
 
-template <class L, int G, bool damped, class WithNoise>
-void ModeBank::renderGroups (const ModeRun& run, VoiceMix& mix, ModeLevel& level, WithNoise& withNoise)
+template <class L, int G, int P, bool damped, class WithNoise>
+void ModeBank::renderGroups (ModeBank* const (&banks)[P], const ModeRun* const (&runs)[P], ModeLevel* const (&levels)[P],
+                             VoiceMix& mix, WithNoise& withNoise)
 {
     constexpr int W = L::width;
     // Wider vectors where the lane type has them and there are two groups to
     // join (the slots past the last mode are zeros and stay zeros).
     typedef std::conditional_t<(G >= 2), typename GroupsOf<L>::type, SameGroups<L>> M;
     constexpr int MW = M::width, MG = (G * W + MW - 1) / MW;
-    typedef Registers<L, M, MG, damped> Bank;
+    typedef Registers<L, M, MG, P, damped> Bank;
     Bank b;
-    // The wide paths fold the voice's gain into the pan gains.
-    const float og = L::perSampleOrder ? 1.0f : run.outGain;
-    for (int k = 0; k < MG; ++k)
+    const ModeRun& run = *runs[0];
+    for (int p = 0; p < P; ++p)
     {
-        b.c[k] = M::load (cosines + MW * k);
-        b.s[k] = M::load (sines + MW * k);
-        b.g[k] = M::load (inputs + MW * k);
-        b.gl[k] = L::perSampleOrder ? M::load (lefts + MW * k) : M::load (lefts + MW * k) * og;
-        b.gr[k] = L::perSampleOrder ? M::load (rights + MW * k) : M::load (rights + MW * k) * og;
-        b.re[k] = M::load (reals + MW * k);
-        b.im[k] = M::load (imags + MW * k);
+        const ModeBank& bank = *banks[p];
+        // The wide paths fold the voice's gain into the pan gains.
+        const float og = L::perSampleOrder ? 1.0f : runs[p]->outGain;
+        for (int k = 0; k < MG; ++k)
+        {
+            const int t = p * MG + k;
+            b.c[t] = M::load (bank.cosines + MW * k);
+            b.s[t] = M::load (bank.sines + MW * k);
+            b.g[t] = M::load (bank.inputs + MW * k);
+            b.gl[t] = L::perSampleOrder ? M::load (bank.lefts + MW * k) : M::load (bank.lefts + MW * k) * og;
+            b.gr[t] = L::perSampleOrder ? M::load (bank.rights + MW * k) : M::load (bank.rights + MW * k) * og;
+            b.re[t] = M::load (bank.reals + MW * k);
+            b.im[t] = M::load (bank.imags + MW * k);
+        }
+        b.d[p] = M::splat (runs[p]->damp);
+        b.levelLanes[p] = L::load (levels[p]->lanes);
     }
-    b.d = M::splat (run.damp);
-    typename L::V levelLanes = L::load (level.lanes);
     SparkDraws draws (mix);
     NoNoise none;
 
     if (run.x == nullptr)
-        b.template run<Bank::silent> (0, run.n, run, mix, none, draws, level, levelLanes);
-    else
+        b.template run<Bank::silent> (0, run.n, run, mix, none, draws, *levels[0]);
+    else if constexpr (P == 1)
     {
-        b.template run<Bank::given> (0, run.drawFrom, run, mix, none, draws, level, levelLanes);
+        b.template run<Bank::given> (0, run.drawFrom, run, mix, none, draws, *levels[0]);
         if constexpr (L::drawsInModeLoop)
             if (run.drawFrom < run.n)
                 withNoise ([&] (auto& noise)
-                           { b.template run<Bank::drawn> (run.drawFrom, run.n, run, mix, noise, draws, level, levelLanes); });
+                           { b.template run<Bank::drawn> (run.drawFrom, run.n, run, mix, noise, draws, *levels[0]); });
     }
 
     if constexpr (! L::perSampleOrder)
@@ -307,48 +341,88 @@ void ModeBank::renderGroups (const ModeRun& run, VoiceMix& mix, ModeLevel& level
         if (run.hissL != nullptr)
             for (int j = 0; j < run.n; ++j)
             {
-                mix.lanesL[W * (run.offset + j)] += og * run.hissL[j];
-                mix.lanesR[W * (run.offset + j)] += og * run.hissR[j];
+                mix.lanesL[W * (run.offset + j)] += run.outGain * run.hissL[j];
+                mix.lanesR[W * (run.offset + j)] += run.outGain * run.hissR[j];
             }
-        L::store (level.lanes, levelLanes);
-        level.level = 0.001f * L::hsum (levelLanes);
     }
-    for (int k = 0; k < MG; ++k)
+    for (int p = 0; p < P; ++p)
     {
-        M::store (reals + MW * k, b.re[k]);
-        M::store (imags + MW * k, b.im[k]);
-    }
+        ModeBank& bank = *banks[p];
+        ModeLevel& level = *levels[p];
+        if constexpr (! L::perSampleOrder)
+        {
+            L::store (level.lanes, b.levelLanes[p]);
+            level.level = 0.001f * L::hsum (b.levelLanes[p]);
+        }
+        for (int k = 0; k < MG; ++k)
+        {
+            M::store (bank.reals + MW * k, b.re[p * MG + k]);
+            M::store (bank.imags + MW * k, b.im[p * MG + k]);
+        }
 
-    // Only the quiet samples at the end of the stretch carry the count on.
-    int trailing = 0;
-    for (int j = run.n - 1; j >= run.quietFrom && L::hsum (L::load (mix.energy + W * j)) < 2e-5f; --j)
-        ++trailing;
-    level.silentRun = trailing == run.n ? level.silentRun + run.n : trailing;
+        // Only the quiet samples at the end of the stretch carry the count on.
+        int trailing = 0;
+        for (int j = run.n - 1; j >= runs[p]->quietFrom && L::hsum (L::load (mix.energy[p] + W * j)) < 2e-5f; --j)
+            ++trailing;
+        level.silentRun = trailing == run.n ? level.silentRun + run.n : trailing;
+    }
+}
+
+template <class L, class F>
+void ModeBank::withGroups (int modes, F&& f)
+{
+    constexpr int W = L::width;
+    // (at most seven groups of four, or four of eight)
+    constexpr int most = (maxModes + W - 1) / W;
+    switch ((modes + W - 1) / W)
+    {
+        case 0: f (std::integral_constant<int, 0> {}); break;
+        case 1: f (std::integral_constant<int, 1> {}); break;
+        case 2: f (std::integral_constant<int, 2> {}); break;
+        case 3: f (std::integral_constant<int, 3> {}); break;
+        case 4: f (std::integral_constant<int, 4> {}); break;
+        case 5: f (std::integral_constant<int, most < 5 ? most : 5> {}); break;
+        case 6: f (std::integral_constant<int, most < 6 ? most : 6> {}); break;
+        default: f (std::integral_constant<int, most> {}); break;
+    }
 }
 
 template <class L, class WithNoise>
 void ModeBank::render (const ModeRun& run, VoiceMix& mix, ModeLevel& level, WithNoise&& withNoise)
 {
-    constexpr int W = L::width;
+    ModeBank* const banks[1] = { this };
+    const ModeRun* const runs[1] = { &run };
+    ModeLevel* const levels[1] = { &level };
     const bool damped = run.damp != 1.0f;
-    auto groups = [&] (auto g)
-    {
-        constexpr int G = decltype (g)::value;
-        damped ? renderGroups<L, G, true> (run, mix, level, withNoise) : renderGroups<L, G, false> (run, mix, level, withNoise);
-    };
-    // (at most seven groups of four, or four of eight)
-    constexpr int most = (maxModes + W - 1) / W;
-    switch ((modes + W - 1) / W)
-    {
-        case 0: groups (std::integral_constant<int, 0> {}); break;
-        case 1: groups (std::integral_constant<int, 1> {}); break;
-        case 2: groups (std::integral_constant<int, 2> {}); break;
-        case 3: groups (std::integral_constant<int, 3> {}); break;
-        case 4: groups (std::integral_constant<int, 4> {}); break;
-        case 5: groups (std::integral_constant<int, most < 5 ? most : 5> {}); break;
-        case 6: groups (std::integral_constant<int, most < 6 ? most : 6> {}); break;
-        default: groups (std::integral_constant<int, most> {}); break;
-    }
+    withGroups<L> (modes,
+                   [&] (auto g)
+                   {
+                       constexpr int G = decltype (g)::value;
+                       damped ? renderGroups<L, G, 1, true> (banks, runs, levels, mix, withNoise)
+                              : renderGroups<L, G, 1, false> (banks, runs, levels, mix, withNoise);
+                   });
+}
+
+// The pair renders in the groups of the larger bank (the smaller one's extra
+// slots are zeros and stay zeros), damped if either is (an undamped voice's
+// factor of 1 changes nothing).
+template <class L>
+void ModeBank::renderPair (ModeBank& a, const ModeRun& ra, ModeLevel& la, ModeBank& b, const ModeRun& rb, ModeLevel& lb,
+                           VoiceMix& mix)
+{
+    static_assert (L::voicesAtOnce == 2);
+    ModeBank* const banks[2] = { &a, &b };
+    const ModeRun* const runs[2] = { &ra, &rb };
+    ModeLevel* const levels[2] = { &la, &lb };
+    const bool damped = ra.damp != 1.0f || rb.damp != 1.0f;
+    NoNoise none;
+    withGroups<L> (imax (a.modes, b.modes),
+                   [&] (auto g)
+                   {
+                       constexpr int G = decltype (g)::value;
+                       damped ? renderGroups<L, G, 2, true> (banks, runs, levels, mix, none)
+                              : renderGroups<L, G, 2, false> (banks, runs, levels, mix, none);
+                   });
 }
 
 } // namespace sm

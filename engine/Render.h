@@ -5,10 +5,11 @@
 // step, a queued strike), at most maxRun long; inside it nothing can start,
 // stop or retune a voice except what the voice itself decides sample by
 // sample, so each voice renders the whole run with its modes held in
-// registers, and then each effect runs over the run in chain order: the
-// tails of cut voices, strings (when sympati is above 0.001, or while they
-// fade out), sub, sparks, hearth, echo, room, the DC blocker, then volume and
-// limiter into the output. The per-sample order of every voice and every
+// registers (two at a time where the registers hold two voices), and then
+// each effect runs over the run in chain order: the tails of cut voices,
+// strings (when sympati is above 0.001, or while they fade out), sub,
+// sparks, hearth, echo, room, the DC blocker, then volume and limiter into
+// the output. The per-sample order of every voice and every
 // effect is kept. Whether the sub and the room run is decided on the run's
 // first sample (their levels move smoothly within it).
 //
@@ -156,9 +157,7 @@ void renderRun (const RunParts& p, int n)
     }
     p.sparks.plan (n, mix, L::drawsInModeLoop);
 
-    for (int v = 0; v < p.voiceCount; ++v)
-        if (p.voices[v].active())
-            p.voices[v].template process<L> (mix, n, p.scratch);
+    Voice::processAll<L> (p.voices, p.voiceCount, mix, n, p.scratch);
 
     if constexpr (! L::perSampleOrder)
         for (int j = 0; j < n; j += W)

@@ -72,10 +72,15 @@ public:
     // Hardening gesture: dip the metal on the next rendered sample.
     void harden();
 
-    // Renders samples [0, n) of a run into mix, through one path's lanes.
+    // Renders samples [from, n) of a run into mix, through one path's lanes.
     // Stops early when the voice falls idle.
     template <class L>
-    void process (VoiceMix& mix, int n, VoiceScratch& scratch);
+    void process (VoiceMix& mix, int n, VoiceScratch& scratch, int from = 0);
+
+    // Renders a run of the active voices among count, in voice order, taking
+    // L::voicesAtOnce of those that ring on their own the whole run together.
+    template <class L>
+    static void processAll (Voice* voices, int count, VoiceMix& mix, int n, VoiceScratch& scratch);
 
     // The level as the wide paths keep it, after a change of path.
     void levelToLanes();
@@ -110,6 +115,8 @@ private:
     void buildModes (float freq, const Kernels& kernels);
     Cut lastOutput() const;
     int prepareStretch (int first, int available, bool drawsInModeLoop, VoiceScratch& scratch, ModeRun& run);
+    template <class L>
+    void renderStretch (const ModeRun& run, int hammerAt, VoiceMix& mix, VoiceScratch& scratch);
     float drawNoise();
     void glideStep();
     void dipStep();
@@ -152,27 +159,86 @@ private:
 };
 
 template <class L>
-void Voice::process (VoiceMix& mix, int n, VoiceScratch& scratch)
+void Voice::renderStretch (const ModeRun& run, int hammerAt, VoiceMix& mix, VoiceScratch& scratch)
 {
-    for (int i = 0; i < n && on;)
+    if (run.x != nullptr)
+        blow.template excite<L> ({ run.n, hammerAt, run.drawFrom, scratch.noise, scratch.x, scratch.shape, scratch.noiseGain });
+    bank.template render<L> (run, mix, loudness,
+                             [this] (auto&& f)
+                             {
+                                 blow.template withNoise<true> (rng,
+                                                                [&] (auto noise)
+                                                                {
+                                                                    f (noise);
+                                                                    noise.store (blow, rng);
+                                                                });
+                             });
+    stopIfSilent();
+}
+
+template <class L>
+void Voice::process (VoiceMix& mix, int n, VoiceScratch& scratch, int from)
+{
+    for (int i = from; i < n && on;)
     {
-        const int pos = blow.position();
+        const int hammerAt = blow.position();
         ModeRun run;
-        const int len = prepareStretch (i, n - i, L::drawsInModeLoop, scratch, run);
-        if (run.x != nullptr)
-            blow.template excite<L> ({ len, pos, run.drawFrom, scratch.noise, scratch.x, scratch.shape, scratch.noiseGain });
-        bank.template render<L> (run, mix, loudness,
-                                 [this] (auto&& f)
-                                 {
-                                     blow.template withNoise<true> (rng,
-                                                                    [&] (auto noise)
-                                                                    {
-                                                                        f (noise);
-                                                                        noise.store (blow, rng);
-                                                                    });
-                                 });
-        stopIfSilent();
-        i += len;
+        i += prepareStretch (i, n - i, L::drawsInModeLoop, scratch, run);
+        renderStretch<L> (run, hammerAt, mix, scratch);
+    }
+}
+
+// A voice that rings on its own for the whole run (no hammer, no hiss, its
+// modes fixed) waits for the next active voice: if that one does too, both
+// render together; if not, the waiting one renders first, so the voices are
+// still added in their order. A silent stretch reads nothing from scratch,
+// so another voice may prepare its own while one waits.
+template <class L>
+void Voice::processAll (Voice* voices, int count, VoiceMix& mix, int n, VoiceScratch& scratch)
+{
+    if constexpr (L::voicesAtOnce == 1)
+    {
+        for (int v = 0; v < count; ++v)
+            if (voices[v].active())
+                voices[v].template process<L> (mix, n, scratch);
+    }
+    else
+    {
+        Voice* waiting = nullptr;
+        ModeRun waitingRun;
+        for (int v = 0; v < count; ++v)
+        {
+            Voice& voice = voices[v];
+            if (! voice.active())
+                continue;
+            const int hammerAt = voice.blow.position();
+            ModeRun run;
+            const int len = voice.prepareStretch (0, n, L::drawsInModeLoop, scratch, run);
+            const bool alone = len == n && run.x == nullptr && run.hissL == nullptr;
+            if (alone && waiting != nullptr)
+            {
+                ModeBank::renderPair<L> (waiting->bank, waitingRun, waiting->loudness, voice.bank, run, voice.loudness, mix);
+                waiting->stopIfSilent();
+                voice.stopIfSilent();
+                waiting = nullptr;
+                continue;
+            }
+            if (waiting != nullptr)
+            {
+                waiting->template renderStretch<L> (waitingRun, waiting->blow.position(), mix, scratch);
+                waiting = nullptr;
+            }
+            if (alone)
+            {
+                waiting = &voice;
+                waitingRun = run;
+                continue;
+            }
+            voice.template renderStretch<L> (run, hammerAt, mix, scratch);
+            voice.template process<L> (mix, n, scratch, len);
+        }
+        if (waiting != nullptr)
+            waiting->template renderStretch<L> (waitingRun, waiting->blow.position(), mix, scratch);
     }
 }
 
