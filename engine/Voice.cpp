@@ -260,8 +260,10 @@ int Voice::prepareStretch (int first, int available, bool drawsInModeLoop, Voice
     run.noiseGain = scratch.noiseGain;
     run.outGain = gain;
 
-    // The first sample may retune, dip or start the hiss: step by step.
-    glideStep();
+    // The first sample may retune, dip or start the hiss: step by step
+    // (most voices neither glide nor dip, so the calls are skipped here).
+    if (glide > 0.0f)
+        glideStep();
     if (exciting)
     {
         scratch.noise[0] = drawNoise();
@@ -269,7 +271,8 @@ int Voice::prepareStretch (int first, int available, bool drawsInModeLoop, Voice
     }
     if (holding > holdFloor)
         --holding;
-    dipStep();
+    if (dipCount >= 0)
+        dipStep();
     run.damp = damping;
     bool hissing = false;
     if (steam > 1e-4f)
