@@ -112,8 +112,8 @@ private:
     struct Registers;
 
     template <class L, int G, int P, bool damped, class WithNoise>
-    static void renderGroups (ModeBank* const (&banks)[P], const ModeRun* const (&runs)[P], ModeLevel* const (&levels)[P],
-                              VoiceMix& mix, WithNoise& withNoise);
+    static void renderGroups (ModeBank* const (&banks)[(std::size_t) P], const ModeRun* const (&runs)[(std::size_t) P],
+                              ModeLevel* const (&levels)[(std::size_t) P], VoiceMix& mix, WithNoise& withNoise);
 
     // Calls f with std::integral_constant<int, G>, G the number of groups of
     // L::width slots that hold the first `modes` modes.
@@ -203,9 +203,10 @@ struct ModeBank::Registers
 {
     typedef typename M::V V;
     static constexpr int groups = G * P;
-    V c[groups], s[groups], g[groups], gl[groups], gr[groups], re[groups], im[groups];
-    V d[P];
-    typename L::V levelLanes[P];
+    static constexpr std::size_t slots = (std::size_t) groups, voices = (std::size_t) P;
+    V c[slots], s[slots], g[slots], gl[slots], gr[slots], re[slots], im[slots];
+    V d[voices];
+    typename L::V levelLanes[voices];
 
     enum Input { silent, given, drawn };
 
@@ -229,7 +230,7 @@ struct ModeBank::Registers
         {
             if constexpr (L::drawsInModeLoop)
                 draws.step();
-            V sl, sr, se[P] {};
+            V sl, sr, se[voices] {};
             if constexpr (L::perSampleOrder)
                 sl = sr = V {};
             else
@@ -291,8 +292,8 @@ struct NoNoise
 };
 
 template <class L, int G, int P, bool damped, class WithNoise>
-void ModeBank::renderGroups (ModeBank* const (&banks)[P], const ModeRun* const (&runs)[P], ModeLevel* const (&levels)[P],
-                             VoiceMix& mix, WithNoise& withNoise)
+void ModeBank::renderGroups (ModeBank* const (&banks)[(std::size_t) P], const ModeRun* const (&runs)[(std::size_t) P],
+                             ModeLevel* const (&levels)[(std::size_t) P], VoiceMix& mix, WithNoise& withNoise)
 {
     constexpr int W = L::width;
     // Wider vectors where the lane type has them and there are two groups to
