@@ -347,8 +347,7 @@ void Engine::playKey (const MidiEv& ev, const SeqPatch& patch)
 
 double Engine::stepBeats (int smith, const SeqPatch& patch) const
 {
-    const double r = rateBeats (patch.rings[smith].takt);
-    return held[gesture::storm] ? r * 0.5 : r;
+    return sm::stepBeats (patch.rings[smith].takt, held[gesture::storm]);
 }
 
 void Engine::runRing (int smith, const SeqPatch& patch, double b, double beatsPerSample)

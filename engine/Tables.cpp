@@ -51,6 +51,8 @@ double rateBeats (int index)
     return row (beats, index);
 }
 
+double stepBeats (int rate, bool storm) { return storm ? rateBeats (rate) * 0.5 : rateBeats (rate); }
+
 double ekoBeats (int index)
 {
     static constexpr double beats[] = { 0.5, 0.75, 1.0, 1.5, 0.75 };

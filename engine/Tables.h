@@ -11,6 +11,7 @@ namespace sm
 const std::vector<int>& scale (int index);   // semitones above the root
 const std::vector<int>& chord (int index);   // semitones above the struck note
 double rateBeats (int index);                 // beats per ring step
+double stepBeats (int rate, bool storm);      // the same, halved while the storm is held
 double ekoBeats (int index);                  // echo delay in beats
 int ettanBars (int index);                    // bars per restart period, 0 = never
 

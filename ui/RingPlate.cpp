@@ -56,10 +56,10 @@ juce::String RingView::badgeText (const sm::SeqPatch& patch) const
 {
     switch (processor.engine.uiGesture.load())
     {
-        case 24: return sprak::trU ("SLÄCK");
-        case 25: return "STORM";
-        case 26: return sprak::trU ("ÄSSJAN");
-        case 27: return sprak::trU ("HÄRDNING");
+        case sm::gesture::quench: return sprak::trU ("SLÄCK");
+        case sm::gesture::storm: return "STORM";
+        case sm::gesture::hearth: return sprak::trU ("ÄSSJAN");
+        case sm::gesture::harden: return sprak::trU ("HÄRDNING");
         default: break;
     }
     return patch.harda ? sprak::trU ("HÄRDAD") : juce::String();

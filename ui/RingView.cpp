@@ -243,7 +243,7 @@ void RingView::paint (juce::Graphics& out)
 
             // The whole cycle the playhead is in, with that cycle's period.
             const int n = juce::jlimit (1, 16, ring.steg);
-            const double perStep = sm::rateBeats (ring.takt) * (storm ? 0.5 : 1.0);
+            const double perStep = sm::stepBeats (ring.takt, storm);
             const auto [step, period] = sm::rings::stepClock (beat + 1e-7, perStep, patch.ettan);
             const int cur = (int) (((step % n) + n) % n);
             const long base = step - cur;

@@ -185,7 +185,7 @@ TEST_F (RingViewTest, PaintShowsTheCycleThePlayheadIsIn)
         {
             EXPECT_EQ (v.paintedStep[i], c.steps[i]) << c.beat << " smith " << i;
             const int n = patch.rings[i].steg;
-            const double perStep = sm::rateBeats (patch.rings[i].takt) * (c.storm ? 0.5 : 1.0);
+            const double perStep = sm::stepBeats (patch.rings[i].takt, c.storm);
             const auto [step, period] = sm::rings::stepClock (c.beat + 1e-7, perStep, patch.ettan);
             const long base = step - v.paintedStep[i];
             for (int m = 0; m < n; ++m)
