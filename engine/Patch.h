@@ -2,6 +2,12 @@
 
 // The plain records shared by the engine, the views and the export: one
 // clamped snapshot of every parameter, and one incoming note message.
+//
+// The plug-in's defaults are the parameter table's, and its snapshot sets
+// every field. The initialisers here only give code that uses the engine on
+// its own (its tests, the fuzzer, the benchmarks) a patch that plays; the
+// engine tests' scenes and recorded output are built on them, so they are
+// not the table's defaults and must not be read as such.
 
 namespace sm
 {
