@@ -10,8 +10,9 @@
 
 // Every automatable parameter once, one row each: its ID, name, kind, range,
 // default, value text, the snapshot field it fills and the preset column it
-// comes from. The layout, the snapshot, the presets, the dice and the engine
-// bench all read this table. Plain C++: the engine bench uses it without JUCE.
+// comes from. The layout, the snapshot, the presets, the dice and both
+// benches' scenes all read this table. Plain C++: the engine bench uses it
+// without JUCE.
 
 namespace sm
 {

@@ -33,6 +33,7 @@
 
 #include "Denormals.h"
 #include "Engine.h"
+#include "../HeaviestLoad.h"
 #include "ParamTable.h"
 #include "ReferenceBank.h"
 #include "../SliceTimes.h"
@@ -69,22 +70,8 @@ using timing::nanos;
 // Factory preset 0, "Kolbädden", as a fresh instance's snapshot sees it.
 SeqPatch kolbadden() { return snapshot (presetValues (presets()[0])); }
 
-// Every smith strikes ACKORD on every 1/32 step with long rings, bounces and
-// chains; a five-key chord is held, then the keyboard plays its eight voices.
-SeqPatch heaviest (int keys)
-{
-    SeqPatch p;
-    for (int s = 0; s < 4; ++s)
-    {
-        auto& r = p.rings[s];
-        r.on = true; r.steg = 16; r.slag = 16; r.takt = 3; r.mat = 5; r.ham = s % 4;
-        r.klang = 1.0f; r.ljus = 1.0f; r.studs = 1.0f; r.kedja = 1.0f; r.okt = s == 0 ? 1 : 0;
-    }
-    p.keys = keys; p.spel = 1; p.kaos = 0.0f; p.rost = 0.3f; p.hardning = 0.0f;
-    p.sympati = 1.0f; p.gnistor = 1.0f; p.sub = 1.0f; p.glod = 1.0f; p.eko = 1.0f; p.rum = 1.0f;
-    p.gain = 1.0f;
-    return p;
-}
+// The heaviest load (bench/HeaviestLoad.h) as the plug-in would read it.
+SeqPatch heaviest (int keys) { return snapshot (bench::heaviestLoad (keys)); }
 
 const std::vector<MidiEv> chordKeys = { { 0, 48, 1.0f, true }, { 0, 51, 1.0f, true }, { 0, 55, 1.0f, true },
                                         { 0, 58, 1.0f, true }, { 0, 62, 1.0f, true } };   // [0, 3, 7, 10, 14]

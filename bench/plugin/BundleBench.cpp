@@ -8,8 +8,10 @@
 //
 //   bundle_bench    (the build tree's Ferrik.lv2, or the one FERRIK_LV2_BUNDLE names)
 
+#include "BundleParameters.h"
 #include "FerrikBundle.h"
 #include "LilvHost.h"
+#include "../HeaviestLoad.h"
 #include "../SliceTimes.h"
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <ctime>
 #include <exception>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,31 +31,33 @@ constexpr double rate = 48000.0;
 constexpr int blockLengths[] = { 16, 32, 64, 512 };
 constexpr int repetitions = 7;
 
-// The heaviest load's parameters in plain values (engine_bench's heaviest()):
-// every smith strikes ACKORD on every 1/32 step with long rings, bounces and
-// chains, every effect at full.
+// The heaviest load (bench/HeaviestLoad.h) as patch:Set messages, every
+// parameter of the table with its ID as the host knows it.
 std::vector<std::pair<std::string, float>> heaviestParams (int keys)
 {
+    const auto values = sm::bench::heaviestLoad (keys);
     std::vector<std::pair<std::string, float>> p;
-    for (int s = 0; s < 4; ++s)
-    {
-        const std::string r = "r" + std::to_string (s + 1) + "_";
-        const std::pair<const char*, float> ring[] = {
-            { "on", 1 }, { "steg", 16 }, { "slag", 16 }, { "vrid", 0 }, { "takt", 3 }, { "mat", 5 },
-            { "ham", (float) (s % 4) }, { "toner", 4 }, { "omf", 5 }, { "okt", s == 0 ? 1.0f : 0.0f },
-            { "klang", 1 }, { "ljus", 1 }, { "studs", 1 }, { "kedja", 1 }, { "lag", 0 }, { "glid", 0 },
-            { "pan", 0 }, { "niva", 0.75f } };
-        for (const auto& [id, v] : ring)
-            p.push_back ({ r + id, v });
-    }
-    const std::pair<const char*, float> global[] = {
-        { "skala", 0 }, { "grund", 5 }, { "ackord", 0 }, { "ettan", 3 }, { "keys", (float) keys }, { "spel", 1 },
-        { "seed", 2026 }, { "dejavu", 0.8f }, { "kaos", 0 }, { "harda", 0 }, { "sympati", 1 }, { "gnistor", 1 },
-        { "hardning", 0 }, { "rost", 0.3f }, { "sub", 1 }, { "hammare", 0.5f }, { "glod", 1 }, { "eko", 1 },
-        { "ekotid", 1 }, { "rum", 1 }, { "volym", 0 } };
-    for (const auto& [id, v] : global)
-        p.push_back ({ id, v });
+    sm::forEachParam ([&] (int i, const auto& row, int smith) {
+        p.push_back ({ smith < 0 ? std::string (row.id) : "r" + std::to_string (smith + 1) + "_" + row.id, values[(size_t) i] });
+    });
     return p;
+}
+
+// An ID the bundle does not describe would be dropped without a word, and
+// the scene played with that parameter at whatever the instance held.
+bool bundleDescribes (const std::vector<std::pair<std::string, float>>& params)
+{
+    std::set<std::string> known;
+    for (const auto& b : ferrik::bundleParameters())
+        known.insert (b.id);
+    bool all = true;
+    for (const auto& [id, value] : params)
+        if (known.count (id) == 0)
+        {
+            std::fprintf (stderr, "the bundle has no parameter %s\n", id.c_str());
+            all = false;
+        }
+    return all;
 }
 
 struct Note
@@ -149,6 +154,8 @@ int main()
             std::fprintf (stderr, "no %s in %s\n", ferrik::pluginUri.c_str(), ferrik::bundleDir().c_str());
             return 1;
         }
+        if (! bundleDescribes (heaviestParams (0)))
+            return 1;
         for (int rep = 0; rep < repetitions; ++rep)
             for (int k = 0; k < sizes; ++k)
                 if (! presetZero (blockLengths[k], 3.0, presetTimes[k]) || ! heaviest (blockLengths[k], 2.0, heavyTimes[k]))
