@@ -19,8 +19,9 @@
 
 // The whole sound engine: driven from the audio thread once per block with a
 // patch snapshot, the host transport and the block's MIDI notes. Per sample
-// it consumes due MIDI, smooths glow, sub, room and volume, runs the four ring clocks,
-// fires queued re-strikes, renders the 32 voices and runs the effect chain.
+// it consumes due MIDI, smooths glow, sub, room and volume, runs the four
+// ring clocks, fires queued re-strikes, renders the 32 voices and runs the
+// effect chain.
 // Samples on which none of the first four can do anything are rendered in
 // runs (see Render.h), in that same order for every sample.
 

@@ -210,8 +210,8 @@ struct ModeBank::Registers
 
     enum Input { silent, given, drawn };
 
-    // Samples [from, to): without excitation, with x given, or with x drawn
-    // (one bank only).
+    // Samples [from, to): without excitation, or (with one bank only) with x
+    // given or drawn.
     // The baseline adds each sample of the voice into L and R (its gain times
     // the sum of its lanes) and decays its level; the wide paths add the
     // voices' lanes to the lanes of the voices before them (each voice's gain

@@ -9,9 +9,9 @@
 // each effect runs over the run in chain order: the tails of cut voices,
 // strings (when sympati is above 0.001, or while they fade out), sub,
 // sparks, hearth, echo, room, the DC blocker, then volume and limiter into
-// the output. The per-sample order of every voice and every
-// effect is kept. Whether the sub and the room run is decided on the run's
-// first sample (their levels move smoothly within it).
+// the output. The per-sample order of every voice and every effect is kept.
+// Whether the sub and the room run is decided on the run's first sample
+// (their levels move smoothly within it).
 //
 // The stages' own recursions (the strings' resonators, the sub's phase and
 // envelope, the echo's feedback filters on their taps, the room's damping
