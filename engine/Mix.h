@@ -15,6 +15,7 @@ namespace sm
 constexpr int maxRun = 256;
 constexpr int maxLanes = 8;
 constexpr int maxSparks = 64;
+constexpr int maxVoicesAtOnce = 2;   // voices one mode loop renders together (a lane type's voicesAtOnce)
 
 struct VoiceMix
 {
@@ -22,7 +23,7 @@ struct VoiceMix
     alignas (64) float R[maxRun + 8];
     alignas (64) float lanesL[maxRun * maxLanes];
     alignas (64) float lanesR[maxRun * maxLanes];
-    alignas (64) float energy[2][maxRun * maxLanes];   // the mode energy per sample, in lanes, of the voice (or two) rendering
+    alignas (64) float energy[maxVoicesAtOnce][maxRun * maxLanes];   // the mode energy per sample, in lanes, of the voices rendering
 
     // The draws the sparks take in this run, in order, made ahead by the
     // wide paths' mode loops, one per sample, while the modes keep the

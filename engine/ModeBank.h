@@ -295,6 +295,7 @@ template <class L, int G, int P, bool damped, class WithNoise>
 void ModeBank::renderGroups (ModeBank* const (&banks)[(std::size_t) P], const ModeRun* const (&runs)[(std::size_t) P],
                              ModeLevel* const (&levels)[(std::size_t) P], VoiceMix& mix, WithNoise& withNoise)
 {
+    static_assert (P <= maxVoicesAtOnce, "VoiceMix keeps the energy of maxVoicesAtOnce voices");
     constexpr int W = L::width;
     // Wider vectors where the lane type has them and there are two groups to
     // join (the slots past the last mode are zeros and stay zeros).
